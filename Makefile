@@ -1,0 +1,40 @@
+# The two commands of the README: `make run` and `make test`. Each installs
+# what is missing, configures and builds first.
+BUILD_DIR ?= build
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all setup configure build run test bench screenshot install clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+$(BUILD_DIR)/CMakeCache.txt: | setup
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+
+configure: setup $(BUILD_DIR)/CMakeCache.txt
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/vorlund
+
+test: build
+	cd $(BUILD_DIR) && ../scripts/with-display.sh ctest --output-on-failure
+
+bench: build
+	@scripts/setup.sh
+	scripts/with-display.sh bench/run.sh $(BUILD_DIR)
+
+screenshot: build
+	@scripts/setup.sh imagemagick
+	scripts/with-display.sh scripts/screenshot.sh $(BUILD_DIR)/vorlund $(BUILD_DIR)/screenshots/main-window.png
+
+install: build
+	cmake --install $(BUILD_DIR)
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,135 @@
+#include "core/pathtext.h"
+
+#include <cstdio>
+
+namespace vorlund
+{
+
+namespace
+{
+
+// Length of the valid UTF-8 sequence starting at bytes[i], 0 if none.
+size_t ValidSequence(const std::string& bytes, size_t i, char32_t& out)
+{
+    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    size_t length;
+    char32_t value, minimum;
+    if (lead < 0x80)
+    {
+        out = lead;
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0)
+        length = 2, value = lead & 0x1F, minimum = 0x80;
+    else if ((lead & 0xF0) == 0xE0)
+        length = 3, value = lead & 0x0F, minimum = 0x800;
+    else if ((lead & 0xF8) == 0xF0)
+        length = 4, value = lead & 0x07, minimum = 0x10000;
+    else
+        return 0;
+    if (i + length > bytes.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k)
+    {
+        const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past Unicode are not valid, and
+    // a real stand-in code point would not survive the way back.
+    if (value < minimum || value > 0x10FFFF ||
+        (value >= 0xD800 && value <= 0xDFFF) ||
+        (value >= kRawByteBase + 0x80 && value <= kRawByteBase + 0xFF))
+        return 0;
+    out = value;
+    return length;
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80)
+        out += static_cast<char>(c);
+    else if (c < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool IsStandIn(char32_t c)
+{
+    return c >= kRawByteBase + 0x80 && c <= kRawByteBase + 0xFF;
+}
+
+} // namespace
+
+std::u32string DecodeName(const std::string& bytes)
+{
+    std::u32string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();)
+    {
+        char32_t c;
+        const size_t length = ValidSequence(bytes, i, c);
+        if (length == 0)
+        {
+            text += kRawByteBase + static_cast<unsigned char>(bytes[i]);
+            ++i;
+        }
+        else
+        {
+            text += c;
+            i += length;
+        }
+    }
+    return text;
+}
+
+std::string EncodeName(const std::u32string& text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (char32_t c : text)
+    {
+        if (IsStandIn(c))
+            bytes += static_cast<char>(c - kRawByteBase);
+        else
+            AppendUtf8(bytes, c);
+    }
+    return bytes;
+}
+
+std::u32string DisplayName(const std::u32string& text)
+{
+    std::u32string shown;
+    shown.reserve(text.size());
+    for (char32_t c : text)
+    {
+        if (!IsStandIn(c))
+        {
+            shown += c;
+            continue;
+        }
+        char escape[5];
+        std::snprintf(escape, sizeof escape, "\\x%02X",
+                      static_cast<unsigned>(c - kRawByteBase));
+        shown.append(escape, escape + 4);
+    }
+    return shown;
+}
+
+} // namespace vorlund

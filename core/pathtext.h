@@ -1,0 +1,30 @@
+// Text forms of file-system names. The file system hands out bytes, which
+// need not be valid UTF-8; the GUI works on Unicode text.
+#ifndef VORLUND_CORE_PATHTEXT_H
+#define VORLUND_CORE_PATHTEXT_H
+
+#include <string>
+
+namespace vorlund
+{
+
+// First code point of the range that stands in for undecodable bytes: byte
+// b (0x80..0xFF) that is not part of valid UTF-8 becomes U+100000 + b. The
+// toolkit's UTF-8 converter uses the same range, so texts made here convert
+// back to the original bytes with it too.
+constexpr char32_t kRawByteBase = 0x100000;
+
+// Decodes file-system bytes into UTF-32 without loss: valid UTF-8 sequences
+// become their code points, every other byte its stand-in.
+std::u32string DecodeName(const std::string& bytes);
+
+// Inverse of DecodeName: stand-ins become their bytes again, everything
+// else is encoded as UTF-8.
+std::string EncodeName(const std::u32string& text);
+
+// A readable form for display: stand-ins become "\xNN" escapes.
+std::u32string DisplayName(const std::u32string& text);
+
+} // namespace vorlund
+
+#endif

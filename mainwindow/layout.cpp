@@ -1,0 +1,197 @@
+// MainWindow: the controls and sizers of the window.
+#include "mainwindow/mainwindow.h"
+
+#include "app/buildsettings.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filepicker.h>
+#include <wx/font.h>
+#include <wx/hyperlink.h> // before its generic part
+#include <wx/generic/hyperlink.h>
+#include <wx/imaglist.h>
+#include <wx/intl.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/stdpaths.h>
+
+namespace
+{
+
+#ifdef __WXGTK__
+// GTK's native link button takes its underline from the theme whatever font
+// it is given; the generic control draws its label in the font it is given.
+typedef wxGenericHyperlinkCtrl LinkCtrl;
+#else
+typedef wxHyperlinkCtrl LinkCtrl;
+#endif
+
+struct LegendEntry
+{
+    const char* text;
+    unsigned char red, green, blue;
+};
+
+// Same order and colours as the size classes of the inventory list.
+const LegendEntry kLegend[] = {
+    {"Folder > 10GB", 255, 0, 0},     {"Folder 1GB - 10GB", 160, 0, 0},
+    {"Folder < 1GB", 65, 131, 106},   {"File > 1GB", 0, 0, 255},
+    {"File 100MB - 1GB", 0, 0, 192},  {"File 10MB - 100MB", 0, 0, 96},
+    {"File 1MB - 10MB", 0, 0, 32},    {"File 10KB - 1MB", 63, 63, 63},
+    {"File < 10KB", 138, 138, 138},
+};
+
+wxFont EmphasisFont()
+{
+    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
+                  wxFONTWEIGHT_BOLD, false, wxT("Tahoma"));
+}
+
+wxFont LinkFont()
+{
+    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
+                  wxFONTWEIGHT_NORMAL, false, wxT("Sans"));
+}
+
+// The side panel right of the list: note, legend and navigation hint.
+void FillSidePanel(wxPanel* panel)
+{
+    wxBoxSizer* sideSizer = new wxBoxSizer(wxVERTICAL);
+    panel->SetSizer(sideSizer);
+
+    wxStaticText* note = new wxStaticText(panel, wxID_STATIC,
+        _("Please note that it may take some time to get results, "
+          "depending on a number of files."));
+    note->Wrap(120);
+    sideSizer->Add(note, 0, wxEXPAND | wxALL, 5);
+
+    sideSizer->Add(new wxStaticLine(panel, wxID_STATIC, wxDefaultPosition,
+                                    wxDefaultSize, wxLI_HORIZONTAL),
+                   0, wxEXPAND | wxALL, 5);
+
+    wxStaticText* title = new wxStaticText(panel, wxID_STATIC, _("Legend:"));
+    title->SetFont(EmphasisFont());
+    sideSizer->Add(title, 0, wxALL, 5);
+
+    for (const LegendEntry& entry : kLegend)
+    {
+        wxStaticText* text = new wxStaticText(panel, wxID_STATIC,
+                                              wxGetTranslation(entry.text));
+        text->SetForegroundColour(
+            wxColour(entry.red, entry.green, entry.blue, 255));
+        sideSizer->Add(text, 0, wxALL, 5);
+    }
+
+    sideSizer->Add(new wxStaticLine(panel, wxID_STATIC, wxDefaultPosition,
+                                    wxDefaultSize, wxLI_HORIZONTAL),
+                   0, wxEXPAND | wxALL, 5);
+
+    wxStaticText* hint = new wxStaticText(panel, wxID_STATIC,
+        _("Double-click on a folder to drill down, use \"..\" to go back to "
+          "the parent folder"));
+    hint->Wrap(120);
+    sideSizer->Add(hint, 0, wxEXPAND | wxALL, 5);
+}
+
+} // namespace
+
+void MainWindow::CreateControls()
+{
+    wxBoxSizer* mainSizer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(mainSizer);
+
+    wxBoxSizer* topStrip = new wxBoxSizer(wxHORIZONTAL);
+    mainSizer->Add(topStrip, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
+
+    wxFlexGridSizer* grid = new wxFlexGridSizer(2, 2, 0, 0);
+    grid->AddGrowableRow(1);
+    grid->AddGrowableCol(0);
+    mainSizer->Add(grid, 1, wxEXPAND | wxALL, 0);
+
+    wxBoxSizer* folderColumn = new wxBoxSizer(wxVERTICAL);
+    grid->Add(folderColumn, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 0);
+
+    wxBoxSizer* folderRow = new wxBoxSizer(wxHORIZONTAL);
+    folderColumn->Add(folderRow, 1, wxEXPAND | wxALL, 0);
+    folderRow->Add(new wxStaticText(this, wxID_STATIC, _("Starting point:")),
+                   0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    m_dirPicker = new wxDirPickerCtrl(this, ID_DIRPICKERCTRL, wxEmptyString,
+        wxEmptyString, wxDefaultPosition, wxSize(420, -1),
+        wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST | wxDIRP_CHANGE_DIR);
+    if (ShowToolTips())
+        m_dirPicker->SetToolTip(_("Select starting folder to calculate size"));
+    folderRow->Add(m_dirPicker, 1,
+                   wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 5);
+
+    wxBoxSizer* optionRow = new wxBoxSizer(wxHORIZONTAL);
+    folderColumn->Add(optionRow, 0, wxEXPAND | wxALL, 0);
+    m_hiddenCheckBox = new wxCheckBox(this, ID_CHECKBOX,
+        _("Include hidden files (requires re-processing)"));
+    m_hiddenCheckBox->SetValue(false);
+    if (ShowToolTips())
+        m_hiddenCheckBox->SetToolTip(
+            _("Should hidden files be included in the list"));
+    optionRow->Add(m_hiddenCheckBox, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    wxBoxSizer* startCell = new wxBoxSizer(wxHORIZONTAL);
+    grid->Add(startCell, 0, wxEXPAND | wxALL, 0);
+    wxButton* start = new wxButton(this, ID_BUTTON, _("Start"));
+    if (ShowToolTips())
+        start->SetToolTip(_("Display inventory for selected folder"));
+    start->SetForegroundColour(wxColour(128, 0, 0, 255));
+    start->SetFont(EmphasisFont());
+    startCell->Add(start, 1, wxEXPAND | wxALL, 5);
+
+    m_listCtrl = new wxListCtrl(this, ID_LISTCTRL, wxDefaultPosition,
+                                wxSize(480, 340), wxLC_REPORT | wxBORDER_SUNKEN);
+    grid->Add(m_listCtrl, 1, wxEXPAND | wxLEFT | wxTOP, 5);
+
+    m_sidePanel = new wxPanel(this, ID_PANEL, wxDefaultPosition, wxDefaultSize,
+                              wxBORDER_NONE | wxTAB_TRAVERSAL);
+    grid->Add(m_sidePanel, 0,
+              wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxTOP | wxRIGHT, 5);
+    FillSidePanel(m_sidePanel);
+
+    wxBoxSizer* summaryRow = new wxBoxSizer(wxHORIZONTAL);
+    mainSizer->Add(summaryRow, 0, wxEXPAND | wxALL, 5);
+    m_summaryText = new wxStaticText(this, wxID_STATIC, wxEmptyString);
+    summaryRow->Add(m_summaryText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    mainSizer->Add(new wxStaticLine(this, wxID_STATIC, wxDefaultPosition,
+                                    wxDefaultSize, wxLI_HORIZONTAL),
+                   0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+
+    wxBoxSizer* bottomRow = new wxBoxSizer(wxHORIZONTAL);
+    mainSizer->Add(bottomRow, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+
+    wxBoxSizer* linkColumn = new wxBoxSizer(wxVERTICAL);
+    bottomRow->Add(linkColumn, 0, wxALIGN_CENTER_VERTICAL | wxALL, 0);
+    LinkCtrl* link = new LinkCtrl(this, ID_HYPERLINKCTRL,
+        _("TALMOR"), wxT(VORLUND_WEBSITE), wxDefaultPosition, wxDefaultSize,
+        wxHL_ALIGN_RIGHT | wxBORDER_NONE);
+    if (ShowToolTips())
+        link->SetToolTip(_("Visit developers website"));
+    link->SetFont(LinkFont());
+    linkColumn->Add(link, 0, wxALL, 5);
+
+    wxBoxSizer* versionRow = new wxBoxSizer(wxHORIZONTAL);
+    linkColumn->Add(versionRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 0);
+    versionRow->Add(new wxStaticText(this, wxID_STATIC, _("Vorlund ver.")), 0,
+                    wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    versionRow->Add(new wxStaticText(this, wxID_STATIC, _("1.0.080812")), 0,
+                    wxALIGN_CENTER_VERTICAL | wxBOTTOM, 5);
+
+    bottomRow->Add(50, 5, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    wxButton* quit = new wxButton(this, ID_BUTTON_QUIT, _("Quit"));
+    if (ShowToolTips())
+        quit->SetToolTip(_("Quit this application"));
+    bottomRow->Add(quit, 0, wxEXPAND | wxLEFT | wxTOP | wxBOTTOM, 5);
+
+    m_dirPicker->SetPath(wxStandardPaths::Get().GetDocumentsDir());
+    m_listCtrl->SetImageList(m_imageList, wxIMAGE_LIST_SMALL);
+}

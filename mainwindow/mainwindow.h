@@ -1,0 +1,130 @@
+// MainWindow: the program's one dialog. It holds every control, the item
+// store and every operation of the program; its operations are split over
+// one source file per concern in this folder.
+#ifndef VORLUND_MAINWINDOW_H
+#define VORLUND_MAINWINDOW_H
+
+#include <wx/dialog.h>
+#include <wx/dynarray.h>
+#include <wx/hashmap.h>
+#include <wx/icon.h>
+#include <wx/bitmap.h>
+#include <wx/string.h>
+
+#include <cstdint>
+
+class wxDirPickerCtrl;
+class wxCheckBox;
+class wxListCtrl;
+class wxListEvent;
+class wxPanel;
+class wxStaticText;
+class wxImageList;
+
+// Window identifiers: the one definition of the window's identifiers.
+enum
+{
+    ID_MAINWINDOW = 10000,
+    ID_DIRPICKERCTRL = 10001,
+    ID_BUTTON = 10002,
+    ID_BUTTON_QUIT = 10003,
+    ID_LISTCTRL = 10004,
+    ID_HYPERLINKCTRL = 10005,
+    ID_CHECKBOX = 10006,
+    ID_PANEL = 10008
+};
+
+// One scanned folder or file. Owned by the item store (MainWindow::m_items)
+// from its creation by the scan until ClearContent or the window's end.
+// `path` and `name` hold the file system's bytes losslessly (bytes that are
+// not valid UTF-8 are kept as private-use characters, see core/pathtext.h);
+// convert them back with ToDiskPath before touching the disk.
+struct Item
+{
+    Item() : isFolder(false), size(0), parentId(0), scanned(false) {}
+
+    bool isFolder;
+    wxString path;
+    wxString name;
+    std::uint64_t size;
+    wxArrayInt children;
+    std::int32_t parentId;
+    bool scanned;
+};
+
+// Identifier -> Item*. The map owns the items it points at.
+WX_DECLARE_HASH_MAP(long, Item*, wxIntegerHash, wxIntegerEqual, ItemsHash);
+
+class MainWindow : public wxDialog
+{
+    wxDECLARE_DYNAMIC_CLASS(MainWindow);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    // Builds no native window: call Create afterwards.
+    MainWindow();
+    // Builds the window at once (Create with the same arguments).
+    MainWindow(wxWindow* parent, int id, const wxString& caption,
+               const wxPoint& pos, const wxSize& size, long style);
+    // Releases the image list and every item still in the store.
+    ~MainWindow() override;
+
+    // Native window, controls, title-bar icon, fitted minimum size, centred.
+    bool Create(wxWindow* parent, int id, const wxString& caption,
+                const wxPoint& pos, const wxSize& size, long style);
+    // Starting values of the members; builds the image list.
+    void Init();
+    // Every control and sizer of the window.
+    void CreateControls();
+
+    static bool ShowToolTips();
+    // The null bitmap for every name: the window uses no bitmap resources.
+    wxBitmap GetBitmapResource(const wxString& name);
+    // The folder icon for exactly "folder", the null icon for anything else.
+    wxIcon GetIconResource(const wxString& name);
+
+    // Item store: releases every item and restarts identifiers at 0.
+    void ClearContent();
+
+    // Folder scan: lists one level of `path`. When parentId == id the path
+    // becomes a new starting folder; otherwise `id` names a folder already in
+    // the store whose parent is `parentId`. Answers the identifier of the
+    // folder listed, or -1 when it cannot be opened (after telling the user).
+    long GetContent(const wxString& path, long parentId, long id);
+
+    // Inventory list: adds the row of `item` (identifier `id`) at `row`.
+    void DisplayItem(unsigned int row, const Item& item, long id);
+    // Shows the already scanned folder `id` again from the store.
+    void DisplayList(long id);
+
+    // Commands.
+    void OnButtonClick(wxCommandEvent& event);
+    void OnListctrlItemActivated(wxListEvent& event);
+    void OnListctrlColLeftClick(wxListEvent& event);
+    void OnButtonQuitClick(wxCommandEvent& event);
+
+    // Every message box of the window goes through here; tests replace it
+    // to record the box instead of blocking on it.
+    typedef int (*MessageBoxFunction)(const wxString& text,
+                                      const wxString& caption, long style);
+    static MessageBoxFunction s_messageBox;
+
+    wxDirPickerCtrl* m_dirPicker;
+    wxCheckBox* m_hiddenCheckBox;
+    wxListCtrl* m_listCtrl;
+    wxPanel* m_sidePanel;
+    wxStaticText* m_summaryText;
+    wxImageList* m_imageList;
+    long m_nextId;
+    ItemsHash m_items;
+
+private:
+    void PrepareList();
+    void AddParentRow(long parentId);
+    void FitColumns();
+    void WriteSummary(const wxString& path, size_t count, std::uint64_t total);
+    Item* AddChild(Item& folder, long folderId, const wxString& name,
+                   bool isFolder, std::uint64_t size);
+};
+
+#endif

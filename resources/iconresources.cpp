@@ -1,0 +1,27 @@
+#include "resources/iconresources.h"
+
+#ifdef __WXMSW__
+
+// The icon groups FOLDER and FILE of vorlund.rc.
+wxIcon LoadIconResource(const wxString& name)
+{
+    wxIcon icon(name, wxBITMAP_TYPE_ICO_RESOURCE, -1, -1);
+    return icon.IsOk() ? icon : wxNullIcon;
+}
+
+#else
+
+#include "resources/file.xpm"
+#include "resources/folder.xpm"
+
+// Elsewhere the pictures are compiled in as XPM data.
+wxIcon LoadIconResource(const wxString& name)
+{
+    if (name.IsSameAs(wxT("folder"), false))
+        return wxIcon(folder_xpm);
+    if (name.IsSameAs(wxT("file"), false))
+        return wxIcon(file_xpm);
+    return wxNullIcon;
+}
+
+#endif

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs a command on the current display, or under a virtual X server
+# when there is none.
+set -eu
+export NO_AT_BRIDGE=1
+if [ -n "${DISPLAY:-}" ]; then
+    exec "$@"
+fi
+exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"

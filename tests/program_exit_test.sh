@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Starts the built program on the current display, ends it the two ways a
+# user does (the Quit button, the title bar's close) and checks that it exits
+# with status 0 each time.
+set -u
+program=$1
+xclose=$2
+title="Vorlund - File Inventory and Disk Usage Analyzer"
+failures=0
+
+wait_for_window() {
+    local pid=$1 id
+    for _ in $(seq 1 100); do
+        id=$(xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Runs the program, ends it with the given action, checks the status.
+check() {
+    local how=$1 pid id status
+    "$program" >/dev/null 2>&1 &
+    pid=$!
+    if ! id=$(wait_for_window "$pid"); then
+        echo "FAIL $how: the window did not appear"
+        kill "$pid" 2>/dev/null
+        failures=$((failures + 1))
+        return
+    fi
+    sleep 0.5
+    case $how in
+        quit)
+            # The Quit button sits at the right end of the bottom row.
+            eval "$(xdotool getwindowgeometry --shell "$id")"
+            xdotool mousemove --window "$id" $((WIDTH - 25)) $((HEIGHT - 15)) click 1 ;;
+        close)
+            "$xclose" "$id" ;;
+    esac
+    for _ in $(seq 1 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "FAIL $how: the program is still running"
+        kill "$pid"
+        failures=$((failures + 1))
+        return
+    fi
+    wait "$pid"
+    status=$?
+    if [ "$status" -eq 0 ]; then
+        echo "ok   $how: exit status 0"
+    else
+        echo "FAIL $how: exit status $status"
+        failures=$((failures + 1))
+    fi
+}
+
+check quit
+check close
+echo "$((2 - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
