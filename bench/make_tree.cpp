@@ -1,0 +1,65 @@
+// make-bench-tree ROOT FOLDERS FILES MAXBYTES [SEED]: writes a tree of
+// FOLDERS folders holding FILES files of 0 to MAXBYTES bytes, always the same
+// for the same arguments. Files are sparse (truncated to their length), so
+// the tree is quick to write and takes little disk, while every length and
+// every folder is real to a walk.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    if (argc < 5)
+    {
+        std::fprintf(stderr, "usage: make-bench-tree ROOT FOLDERS FILES MAXBYTES [SEED]\n");
+        return 1;
+    }
+    const std::string root = argv[1];
+    const long folders = std::atol(argv[2]);
+    const long files = std::atol(argv[3]);
+    const long maxBytes = std::atol(argv[4]);
+    std::mt19937_64 random(argc > 5 ? std::atol(argv[5]) : 1);
+
+    if (mkdir(root.c_str(), 0755) != 0)
+    {
+        std::perror(root.c_str());
+        return 1;
+    }
+    // Each new folder goes under a folder chosen at random among those made
+    // so far: a bushy tree about a dozen levels deep.
+    std::vector<std::string> paths{root};
+    for (long i = 1; i < folders; ++i)
+    {
+        std::string path = paths[random() % paths.size()] + "/d" +
+                           std::to_string(i);
+        if (mkdir(path.c_str(), 0755) != 0)
+        {
+            std::perror(path.c_str());
+            return 1;
+        }
+        paths.push_back(std::move(path));
+    }
+    unsigned long long total = 0;
+    for (long i = 0; i < files; ++i)
+    {
+        const std::string path = paths[random() % paths.size()] + "/f" +
+                                 std::to_string(i) + ".dat";
+        const long length = static_cast<long>(random() % (maxBytes + 1));
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ftruncate(fd, length) != 0)
+        {
+            std::perror(path.c_str());
+            return 1;
+        }
+        close(fd);
+        total += length;
+    }
+    std::printf("%llu\n", total);
+    return 0;
+}

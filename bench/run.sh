@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# bench/run.sh BUILD_DIR: the benchmarks. Prints medians of several runs and
+# ratios against peers measured in the same run.
+set -eu
+build=$(cd "$1" && pwd)
+runs=${BENCH_RUNS:-5}
+data=${VORLUND_BENCH_DIR:-/var/tmp/vorlund-bench}
+tree=$data/tree-80k-300k
+
+mkdir -p "$data"
+if [ ! -f "$tree.total" ]; then
+    echo "Writing the benchmark tree (80,000 folders, 300,000 files) to $tree ..."
+    rm -rf "$tree"
+    "$build/bench/make-bench-tree" "$tree" 80000 300000 102400 > "$tree.total.new"
+    mv "$tree.total.new" "$tree.total"
+fi
+
+# seconds COMMAND...: wall time of one run, output discarded.
+seconds() {
+    local start=$EPOCHREALTIME
+    "$@" > /dev/null
+    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.3f", b - a}'
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
+drop_caches() { sync && echo 3 > /proc/sys/vm/drop_caches; }
+
+expected=$(cat "$tree.total")
+ours=$("$build/bench/vorlund-total" "$tree")
+wx=$("$build/bench/wx-total" "$tree")
+echo "tree total: $expected bytes (generator), vorlund-total $ours, wxDir::GetTotalSize $wx"
+[ "$ours" = "$expected" ] || { echo "vorlund-total disagrees with the generator" >&2; exit 1; }
+
+echo
+echo "== Warm cache: $runs runs each, interleaved =="
+v=(); d=(); w=()
+for _ in $(seq 1 "$runs"); do
+    v+=("$(seconds "$build/bench/vorlund-total" "$tree")")
+    d+=("$(seconds du -sb "$tree")")
+    w+=("$(seconds "$build/bench/wx-total" "$tree")")
+done
+mv_=$(median "${v[@]}"); md=$(median "${d[@]}"); mw=$(median "${w[@]}")
+printf '%-26s median %7.3f s   runs: %s\n' "vorlund-total" "$mv_" "${v[*]}"
+printf '%-26s median %7.3f s   runs: %s\n' "du -sb" "$md" "${d[*]}"
+printf '%-26s median %7.3f s   runs: %s\n' "wxDir::GetTotalSize" "$mw" "${w[*]}"
+echo "vorlund-total / du -sb:            $(ratio "$mv_" "$md")  (target <= 0.5)"
+echo "wxDir::GetTotalSize / vorlund-total: $(ratio "$mw" "$mv_")  (target >= 8)"
+
+echo
+echo "== Cold cache: caches dropped before every run =="
+if ! drop_caches 2>/dev/null; then
+    echo "skipped: dropping the page cache is refused here (needs root)"
+else
+    v=(); d=()
+    for _ in $(seq 1 "$runs"); do
+        drop_caches; v+=("$(seconds "$build/bench/vorlund-total" "$tree")")
+        drop_caches; d+=("$(seconds du -sb "$tree")")
+    done
+    mv_=$(median "${v[@]}"); md=$(median "${d[@]}")
+    printf '%-26s median %7.3f s   runs: %s\n' "vorlund-total" "$mv_" "${v[*]}"
+    printf '%-26s median %7.3f s   runs: %s\n' "du -sb" "$md" "${d[*]}"
+    echo "vorlund-total / du -sb:            $(ratio "$mv_" "$md")  (target <= 0.5)"
+fi
+
+if [ -x "$build/bench/vorlund-gui-bench" ]; then
+    echo
+    "$build/bench/vorlund-gui-bench" "$tree" "$data" "$runs"
+fi

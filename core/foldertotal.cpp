@@ -1,0 +1,435 @@
+// The native folder total: folders are read relative to their descriptors
+// by a pool of threads that share the pending folders.
+#include "core/foldertotal.h"
+
+#include "core/foldertotal_internal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(O_DIRECTORY) && defined(AT_FDCWD)
+#define VORLUND_HAVE_OPENAT 1
+#endif
+#endif
+
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/syscall.h>
+#include <sys/vfs.h>
+#endif
+
+#include <climits>
+
+namespace vorlund
+{
+
+unsigned DefaultWalkThreads()
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(cores * 4, 4u, 16u);
+}
+
+#ifdef VORLUND_HAVE_OPENAT
+
+namespace
+{
+
+const int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+#ifndef PATH_MAX
+#define PATH_MAX 4096
+#endif
+
+// Opens a folder by path. The kernel refuses paths of PATH_MAX bytes or
+// more, so a longer one is opened a piece at a time, each piece relative
+// to the folder the previous one reached.
+int OpenFolder(const std::string& path)
+{
+    if (path.size() < PATH_MAX)
+        return openat(AT_FDCWD, path.c_str(), kOpenFlags);
+
+    int base = AT_FDCWD;
+    size_t start = 0;
+    while (path.size() - start >= PATH_MAX)
+    {
+        const size_t cut = path.rfind('/', start + PATH_MAX - 2);
+        if (cut == std::string::npos || cut <= start)
+            break;
+        const std::string piece = path.substr(start, cut - start);
+        const int next = openat(base, piece.empty() ? "/" : piece.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (base != AT_FDCWD)
+            close(base);
+        if (next < 0)
+            return -1;
+        base = next;
+        start = cut + 1;
+    }
+    const int fd = openat(base, path.c_str() + start, kOpenFlags);
+    if (base != AT_FDCWD)
+        close(base);
+    return fd;
+}
+
+// Kernel pseudo file systems: their files report sizes (/proc/kcore alone
+// about 128 TiB) but hold no disk space.
+bool OnPseudoFileSystem(int fd)
+{
+#ifdef __linux__
+    struct statfs info;
+    if (fstatfs(fd, &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type))
+    {
+    case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC: case SECURITYFS_MAGIC: case SELINUX_MAGIC:
+    case SMACK_MAGIC: case CGROUP_SUPER_MAGIC: case CGROUP2_SUPER_MAGIC:
+    case DEVPTS_SUPER_MAGIC: case BPF_FS_MAGIC: case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC: case BINFMTFS_MAGIC: case NSFS_MAGIC:
+    case 0x62656570: // configfs
+    case 0x65735543: // fusectl
+    case 0x19800202: // mqueue
+        return true;
+    default:
+        return false;
+    }
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
+void AppendName(std::string& path, const char* name)
+{
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += name;
+}
+
+std::string ChildPath(const std::string& folder, const char* name)
+{
+    std::string path = folder;
+    AppendName(path, name);
+    return path;
+}
+
+// Length of a regular file, following a link; 0 for anything else.
+std::uint64_t LengthAt(int folder, const char* name, int flags)
+{
+    struct stat info;
+    if (fstatat(folder, name, &info, flags) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+#ifdef SYS_getdents64
+// Calls visit(name, type) for each entry of the open folder fd. Reads the
+// entries straight into a per-thread buffer: opendir would add an
+// allocation and three system calls per folder.
+template <typename Visit>
+void ForEachEntry(int fd, Visit visit)
+{
+    struct Entry64
+    {
+        std::uint64_t inode;
+        std::int64_t offset;
+        unsigned short length;
+        unsigned char type;
+        char name[1];
+    };
+    alignas(8) static thread_local char buffer[64 * 1024];
+    for (;;)
+    {
+        const long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        for (long at = 0; at < got;)
+        {
+            const Entry64* entry = reinterpret_cast<const Entry64*>(buffer + at);
+            visit(entry->name, entry->type);
+            at += entry->length;
+        }
+    }
+}
+#else
+template <typename Visit>
+void ForEachEntry(int fd, Visit visit)
+{
+    const int own = dup(fd);
+    DIR* listing = own < 0 ? nullptr : fdopendir(own);
+    if (!listing)
+    {
+        if (own >= 0)
+            close(own);
+        return;
+    }
+    while (const dirent* entry = readdir(listing))
+        visit(entry->d_name, entry->d_type);
+    closedir(listing);
+}
+#endif
+
+struct PendingFolder
+{
+    std::string path;
+    dev_t parentDevice;
+};
+
+} // namespace
+
+class FolderTotals::Pool
+{
+public:
+    explicit Pool(unsigned threads)
+    {
+        for (unsigned i = 1; i < threads; ++i)
+            m_workers.emplace_back([this] { WorkerLoop(); });
+    }
+
+    ~Pool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& worker : m_workers)
+            worker.join();
+    }
+
+    FolderTotal Total(const std::string& path)
+    {
+        FolderTotal result;
+        struct stat own;
+        if (lstat(path.c_str(), &own) != 0 && !LongPathStat(path, own))
+            return result;
+        if (S_ISLNK(own.st_mode))
+        {
+            struct stat target;
+            result.isFolder =
+                stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+            return result;
+        }
+        const int fd = OpenFolder(path);
+        if (fd < 0)
+            return result;
+        result.isFolder = true;
+        const bool pseudo = OnPseudoFileSystem(fd);
+        close(fd);
+        if (pseudo)
+            return result;
+
+        m_bytes = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_pending.push_back({path, own.st_dev});
+        }
+        WorkUntilDone();
+        result.bytes = m_bytes;
+        return result;
+    }
+
+private:
+    // lstat refuses long paths; the folder itself answers for them.
+    static bool LongPathStat(const std::string& path, struct stat& info)
+    {
+        if (path.size() < PATH_MAX)
+            return false;
+        const int fd = OpenFolder(path);
+        if (fd < 0)
+            return false;
+        const bool ok = fstat(fd, &info) == 0;
+        close(fd);
+        return ok;
+    }
+
+    // The calling thread works too, until nothing is pending or under way.
+    void WorkUntilDone()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;)
+        {
+            if (!m_pending.empty())
+            {
+                RunOne(lock);
+                continue;
+            }
+            if (m_busy == 0)
+                return;
+            m_changed.wait(lock);
+        }
+    }
+
+    void WorkerLoop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;)
+        {
+            m_changed.wait(lock, [this] { return m_stop || !m_pending.empty(); });
+            if (m_stop)
+                return;
+            RunOne(lock);
+        }
+    }
+
+    // Takes the newest pending folder (depth first keeps the list short)
+    // and walks it with the lock released.
+    void RunOne(std::unique_lock<std::mutex>& lock)
+    {
+        PendingFolder folder = std::move(m_pending.back());
+        m_pending.pop_back();
+        ++m_busy;
+        lock.unlock();
+        const std::uint64_t bytes = Walk(std::move(folder));
+        m_bytes.fetch_add(bytes, std::memory_order_relaxed);
+        lock.lock();
+        --m_busy;
+        if (m_busy == 0 && m_pending.empty())
+            m_changed.notify_all();
+    }
+
+    // Reads the folder, then goes on down into its first subfolder relative
+    // to the open descriptor; the other subfolders are shared with the pool.
+    // At most two descriptors are open per thread, whatever the depth.
+    std::uint64_t Walk(PendingFolder folder)
+    {
+        std::uint64_t bytes = 0;
+        std::string path = std::move(folder.path);
+        dev_t parentDevice = folder.parentDevice;
+        int fd = OpenFolder(path);
+        std::vector<std::string> subfolders;
+        while (fd >= 0)
+        {
+            struct stat info;
+            if (fstat(fd, &info) != 0 ||
+                (info.st_dev != parentDevice && OnPseudoFileSystem(fd)))
+            {
+                close(fd);
+                break;
+            }
+            subfolders.clear();
+            bytes += ReadFolder(fd, subfolders);
+            int next = -1;
+            if (!subfolders.empty())
+            {
+                Share(path, subfolders, info.st_dev);
+                next = openat(fd, subfolders.front().c_str(), kOpenFlags);
+                AppendName(path, subfolders.front().c_str());
+            }
+            close(fd);
+            parentDevice = info.st_dev;
+            fd = next;
+        }
+        return bytes;
+    }
+
+    // Sums the files of one folder; collects the names of its subfolders.
+    static std::uint64_t ReadFolder(int fd, std::vector<std::string>& subfolders)
+    {
+        std::uint64_t bytes = 0;
+        ForEachEntry(fd, [&](const char* name, unsigned char type) {
+            if (name[0] == '.' &&
+                (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                return;
+            switch (type)
+            {
+            case DT_DIR:
+                subfolders.emplace_back(name);
+                break;
+            case DT_REG:
+                bytes += LengthAt(fd, name, AT_SYMLINK_NOFOLLOW);
+                break;
+            case DT_LNK:
+                bytes += LengthAt(fd, name, 0);
+                break;
+            case DT_UNKNOWN:
+                bytes += ClassifyUnknown(fd, name, subfolders);
+                break;
+            default:
+                break;
+            }
+        });
+        return bytes;
+    }
+
+    // Some file systems give no type with the entry: ask for it.
+    static std::uint64_t ClassifyUnknown(int fd, const char* name,
+                                         std::vector<std::string>& subfolders)
+    {
+        struct stat info;
+        if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return 0;
+        if (S_ISDIR(info.st_mode))
+            subfolders.emplace_back(name);
+        else if (S_ISREG(info.st_mode))
+            return static_cast<std::uint64_t>(info.st_size);
+        else if (S_ISLNK(info.st_mode))
+            return LengthAt(fd, name, 0);
+        return 0;
+    }
+
+    // Every subfolder but the first, which the caller walks itself.
+    void Share(const std::string& path,
+               const std::vector<std::string>& subfolders, dev_t device)
+    {
+        if (subfolders.size() < 2)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (size_t i = subfolders.size() - 1; i >= 1; --i)
+                m_pending.push_back(
+                    {ChildPath(path, subfolders[i].c_str()), device});
+        }
+        if (subfolders.size() > 2)
+            m_changed.notify_all();
+        else
+            m_changed.notify_one();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<PendingFolder> m_pending;
+    unsigned m_busy = 0;
+    bool m_stop = false;
+    std::atomic<std::uint64_t> m_bytes{0};
+    std::vector<std::thread> m_workers;
+};
+
+#else // no openat: every total takes the portable walk
+
+class FolderTotals::Pool
+{
+};
+
+#endif
+
+FolderTotals::FolderTotals(WalkMethod method, unsigned threads)
+    : m_method(method), m_threads(std::max(1u, threads))
+{
+}
+
+FolderTotals::~FolderTotals() = default;
+
+FolderTotal FolderTotals::Total(const std::string& path)
+{
+#ifdef VORLUND_HAVE_OPENAT
+    if (m_method == WalkMethod::Native)
+    {
+        if (!m_pool)
+            m_pool.reset(new Pool(m_threads));
+        return m_pool->Total(path);
+    }
+#endif
+    return PortableTotal(path);
+}
+
+} // namespace vorlund

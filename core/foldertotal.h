@@ -1,0 +1,73 @@
+// Recursive folder totals: the sum of the lengths of every regular file at
+// any depth below a folder.
+//
+// What counts: regular files, hidden ones included, each with its length
+// (st_size: a sparse file counts its full length); a symbolic link to a
+// regular file counts as its target's length. Nothing else counts: folders,
+// fifos, sockets, devices, dangling links. Symbolic links to folders are
+// never followed, so no loop of links can make a walk long or count twice.
+// Hard links count once per path. Folders on kernel pseudo file systems
+// (proc, sysfs and their kin) hold no disk space and count 0. Whatever
+// cannot be read below the folder (a folder without permission, an entry
+// that vanishes mid-walk) is passed over and the walk goes on.
+//
+// Paths are the file system's bytes; no encoding is assumed.
+#ifndef VORLUND_CORE_FOLDERTOTAL_H
+#define VORLUND_CORE_FOLDERTOTAL_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vorlund
+{
+
+struct FolderTotal
+{
+    // False when the path is not a folder that can be opened (missing, not
+    // a folder, no permission); `bytes` is then 0. A symbolic link to a
+    // folder is a folder whose total is 0: it is not descended into.
+    bool isFolder = false;
+    std::uint64_t bytes = 0;
+};
+
+enum class WalkMethod
+{
+    // Parallel walk relative to folder descriptors (openat/fstatat); exact
+    // at any depth and path length. Where those calls are missing this is
+    // the portable walk.
+    Native,
+    // One thread, std::filesystem, links not followed. For platforms without
+    // the native calls; it shares the native walk's limits of the platform's
+    // path length and does not recognise pseudo file systems.
+    Portable,
+};
+
+// The number of threads a native walk uses by default: more than the cores,
+// because a walk over a cold cache mostly waits for the disk, bounded.
+unsigned DefaultWalkThreads();
+
+// Computes folder totals with a pool of threads kept between calls, so that
+// many small totals in a row pay no thread start-up. One total at a time:
+// Total is not to be called from several threads at once.
+class FolderTotals
+{
+public:
+    explicit FolderTotals(WalkMethod method = WalkMethod::Native,
+                          unsigned threads = DefaultWalkThreads());
+    ~FolderTotals();
+    FolderTotals(const FolderTotals&) = delete;
+    FolderTotals& operator=(const FolderTotals&) = delete;
+
+    FolderTotal Total(const std::string& path);
+
+private:
+    class Pool;
+    WalkMethod m_method;
+    unsigned m_threads;
+    std::unique_ptr<Pool> m_pool; // started on the first native total
+};
+
+} // namespace vorlund
+
+#endif

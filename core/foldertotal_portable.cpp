@@ -1,0 +1,77 @@
+// The portable folder total: std::filesystem, one thread, an explicit stack
+// instead of recursion.
+#include "core/foldertotal_internal.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace vorlund
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Length of a regular file, or of a link's target when that is one; else 0.
+std::uint64_t EntryLength(const fs::directory_entry& entry)
+{
+    std::error_code error;
+    const fs::file_status own = entry.symlink_status(error);
+    if (error)
+        return 0;
+    fs::file_status target = own;
+    if (fs::is_symlink(own))
+    {
+        target = fs::status(entry.path(), error);
+        if (error)
+            return 0;
+    }
+    if (!fs::is_regular_file(target))
+        return 0;
+    const std::uintmax_t length = fs::file_size(entry.path(), error);
+    return error ? 0 : length;
+}
+
+} // namespace
+
+FolderTotal PortableTotal(const std::string& path)
+{
+    FolderTotal result;
+    std::error_code error;
+    const fs::path root(path);
+    const fs::file_status own = fs::symlink_status(root, error);
+    if (error)
+        return result;
+    if (fs::is_symlink(own))
+    {
+        result.isFolder = fs::is_directory(fs::status(root, error)) && !error;
+        return result;
+    }
+    if (!fs::is_directory(own))
+        return result;
+    fs::directory_iterator probe(root, error);
+    if (error)
+        return result;
+    result.isFolder = true;
+
+    const auto options = fs::directory_options::skip_permission_denied;
+    std::vector<fs::path> pending{root};
+    while (!pending.empty())
+    {
+        const fs::path folder = std::move(pending.back());
+        pending.pop_back();
+        fs::directory_iterator it(folder, options, error), end;
+        for (; !error && it != end; it.increment(error))
+        {
+            std::error_code typeError;
+            if (it->is_directory(typeError) && !it->is_symlink(typeError))
+                pending.push_back(it->path());
+            else
+                result.bytes += EntryLength(*it);
+        }
+    }
+    return result;
+}
+
+} // namespace vorlund

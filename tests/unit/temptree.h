@@ -1,0 +1,34 @@
+// A temporary folder for one test, removed with everything in it afterwards.
+#ifndef VORLUND_TESTS_TEMPTREE_H
+#define VORLUND_TESTS_TEMPTREE_H
+
+#include <string>
+
+class TempTree
+{
+public:
+    TempTree();
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    const std::string& Root() const { return m_root; }
+    std::string Path(const std::string& relative) const;
+
+    // Each creates what it names below the root, parents as needed; a
+    // failure fails the test that asked.
+    void Folder(const std::string& relative) const;
+    void File(const std::string& relative, unsigned long long length) const;
+    void Link(const std::string& relative, const std::string& target) const;
+    void Fifo(const std::string& relative) const;
+    // A chain of `depth` nested folders named `name`, each holding a file of
+    // `fileLength` bytes; made relative to descriptors, so it may be deeper
+    // than any path the kernel accepts.
+    void Chain(const std::string& relative, int depth, const std::string& name,
+               unsigned long long fileLength) const;
+
+private:
+    std::string m_root;
+};
+
+#endif
