@@ -1,12 +1,59 @@
 // MainWindow: the event table and the user's commands.
 #include "mainwindow/mainwindow.h"
 
+#include "mainwindow/disktext.h"
+
+#include <wx/filepicker.h>
 #include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 wxBEGIN_EVENT_TABLE(MainWindow, wxDialog)
+    EVT_BUTTON(ID_BUTTON, MainWindow::OnButtonClick)
+    EVT_LIST_ITEM_ACTIVATED(ID_LISTCTRL, MainWindow::OnListctrlItemActivated)
     EVT_LIST_COL_CLICK(ID_LISTCTRL, MainWindow::OnListctrlColLeftClick)
     EVT_BUTTON(ID_BUTTON_QUIT, MainWindow::OnButtonQuitClick)
 wxEND_EVENT_TABLE()
+
+namespace
+{
+
+int ShowMessageBox(const wxString& text, const wxString& caption, long style)
+{
+    return wxMessageBox(text, caption, style);
+}
+
+} // namespace
+
+MainWindow::MessageBoxFunction MainWindow::s_messageBox = ShowMessageBox;
+
+void MainWindow::OnButtonClick(wxCommandEvent& WXUNUSED(event))
+{
+    wxSetCursor(wxCursor(wxCURSOR_WAIT));
+    ClearContent();
+    GetContent(m_dirPicker->GetPath(), m_nextId, 0);
+    wxSetCursor(wxNullCursor);
+}
+
+void MainWindow::OnListctrlItemActivated(wxListEvent& event)
+{
+    const long id = static_cast<long>(m_listCtrl->GetItemData(event.GetIndex()));
+    const Item* item = m_items[id];
+    if (item->isFolder)
+    {
+        if (item->scanned)
+            DisplayList(id);
+        else
+            GetContent(item->path, item->parentId, id);
+        m_dirPicker->SetPath(item->path);
+        return;
+    }
+    s_messageBox(wxT("File: ") + Displayable(item->path) + wxT("\r\nSize: ") +
+                     wxString::Format(wxT("%llu"),
+                                      static_cast<unsigned long long>(item->size)) +
+                     wxT(" bytes"),
+                 wxT("File Details"), wxOK | wxICON_INFORMATION);
+}
 
 void MainWindow::OnListctrlColLeftClick(wxListEvent& WXUNUSED(event))
 {

@@ -37,7 +37,7 @@ enum
 // One scanned folder or file. Owned by the item store (MainWindow::m_items)
 // from its creation by the scan until ClearContent or the window's end.
 // `path` and `name` hold the file system's bytes losslessly (bytes that are
-// not valid UTF-8 are kept as private-use characters, see core/pathtext.h);
+// not valid UTF-8 are kept as private-use characters;
 // convert them back with ToDiskPath before touching the disk.
 struct Item
 {

@@ -1,6 +1,6 @@
 #include "core/foldertotal.h"
 
-#include "temptree.h"
+#include "support/temptree.h"
 
 #include <gtest/gtest.h>
 

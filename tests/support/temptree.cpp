@@ -1,4 +1,4 @@
-#include "temptree.h"
+#include "support/temptree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,120 @@
+// Folder access relative to descriptors, shared by the folder walks.
+#ifndef VORLUND_CORE_DIRIO_H
+#define VORLUND_CORE_DIRIO_H
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(O_DIRECTORY) && defined(AT_FDCWD)
+#define VORLUND_HAVE_OPENAT 1
+#endif
+#endif
+
+#ifdef VORLUND_HAVE_OPENAT
+
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
+
+#include <climits>
+#include <cstdint>
+#include <string>
+
+namespace vorlund
+{
+namespace dirio
+{
+
+const int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+#ifndef PATH_MAX
+#define PATH_MAX 4096
+#endif
+
+// Opens a folder by path; `flags` are kOpenFlags, less O_NOFOLLOW where a
+// link to a folder is to be opened as its target. The kernel refuses paths
+// of PATH_MAX bytes or more, so a longer one is opened a piece at a time,
+// each piece relative to the folder the previous one reached.
+inline int OpenFolder(const std::string& path, int flags = kOpenFlags)
+{
+    if (path.size() < PATH_MAX)
+        return openat(AT_FDCWD, path.c_str(), flags);
+
+    int base = AT_FDCWD;
+    size_t start = 0;
+    while (path.size() - start >= PATH_MAX)
+    {
+        const size_t cut = path.rfind('/', start + PATH_MAX - 2);
+        if (cut == std::string::npos || cut <= start)
+            break;
+        const std::string piece = path.substr(start, cut - start);
+        const int next = openat(base, piece.empty() ? "/" : piece.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (base != AT_FDCWD)
+            close(base);
+        if (next < 0)
+            return -1;
+        base = next;
+        start = cut + 1;
+    }
+    const int fd = openat(base, path.c_str() + start, flags);
+    if (base != AT_FDCWD)
+        close(base);
+    return fd;
+}
+
+#ifdef SYS_getdents64
+// Calls visit(name, type) for each entry of the open folder fd. Reads the
+// entries straight into a per-thread buffer: opendir would add an
+// allocation and three system calls per folder.
+template <typename Visit>
+inline void ForEachEntry(int fd, Visit visit)
+{
+    struct Entry64
+    {
+        std::uint64_t inode;
+        std::int64_t offset;
+        unsigned short length;
+        unsigned char type;
+        char name[1];
+    };
+    alignas(8) static thread_local char buffer[64 * 1024];
+    for (;;)
+    {
+        const long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        for (long at = 0; at < got;)
+        {
+            const Entry64* entry = reinterpret_cast<const Entry64*>(buffer + at);
+            visit(entry->name, entry->type);
+            at += entry->length;
+        }
+    }
+}
+#else
+template <typename Visit>
+inline void ForEachEntry(int fd, Visit visit)
+{
+    const int own = dup(fd);
+    DIR* listing = own < 0 ? nullptr : fdopendir(own);
+    if (!listing)
+    {
+        if (own >= 0)
+            close(own);
+        return;
+    }
+    while (const dirent* entry = readdir(listing))
+        visit(entry->d_name, entry->d_type);
+    closedir(listing);
+}
+#endif
+
+} // namespace dirio
+} // namespace vorlund
+
+#endif // VORLUND_HAVE_OPENAT
+
+#endif

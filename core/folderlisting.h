@@ -1,0 +1,36 @@
+// One level of one folder, read once: every entry with its kind, and the
+// length of each file.
+#ifndef VORLUND_CORE_FOLDERLISTING_H
+#define VORLUND_CORE_FOLDERLISTING_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorlund
+{
+
+struct FolderEntry
+{
+    std::string name;   // the file system's bytes
+    bool isFolder;      // a folder, or a symbolic link to one
+    bool hidden;        // the name starts with a dot
+    bool sizeKnown;     // files only: whether `size` could be read
+    std::uint64_t size; // files only: the length (a link's target's)
+};
+
+struct FolderListing
+{
+    bool opened = false; // false: not a folder that can be opened
+    std::vector<FolderEntry> entries; // in the order the file system gives
+};
+
+// Lists `path` (bytes; a link to a folder lists its target). "." and ".."
+// are left out. Anything that is not a folder (fifos, devices, dangling
+// links included) is listed as a file; a file whose size cannot be read has
+// sizeKnown false, and so has one that vanished since the folder was read.
+FolderListing ListFolder(const std::string& path);
+
+} // namespace vorlund
+
+#endif

@@ -1,0 +1,88 @@
+#include "core/sizeclass.h"
+
+#include <cstdio>
+
+namespace vorlund
+{
+
+namespace
+{
+
+const std::uint64_t KB = 1024;
+const std::uint64_t MB = KB * 1024;
+const std::uint64_t GB = MB * 1024;
+
+// One line of a class table: sizes above `above` take this line, the first
+// match from the top; `unit` scales the size for `format`.
+struct ClassLine
+{
+    std::uint64_t above;
+    Rgb colour;
+    const char* format;
+    std::uint64_t unit;
+};
+
+const ClassLine kFolderClasses[] = {
+    {10 * GB, {255, 0, 0}, "%4.2f GB", GB},
+    {GB, {160, 0, 0}, "%4.2f GB", GB},
+    {0, {65, 131, 106}, "%4.2f MB", MB}, // every size from 0 up
+};
+
+const ClassLine kFileClasses[] = {
+    {GB, {0, 0, 255}, "%4.2f GB", GB},
+    {100 * MB, {0, 0, 192}, "%4.2f MB", MB},
+    {10 * MB, {0, 0, 96}, "%4.2f MB", MB},
+    {MB, {0, 0, 32}, "%4.2f MB", MB},
+    {10 * KB, {63, 63, 63}, "%4.2f KB", KB},
+    {KB, {138, 138, 138}, "%4.2f KB", KB},
+    {0, {138, 138, 138}, "%4.0f B", 1},
+};
+
+std::string Format(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+template <size_t N>
+SizeClass Classify(const ClassLine (&lines)[N], std::uint64_t bytes)
+{
+    size_t i = 0;
+    while (i + 1 < N && !(bytes > lines[i].above))
+        ++i;
+    const double value = static_cast<double>(bytes) /
+                         static_cast<double>(lines[i].unit);
+    return {lines[i].colour, Format(lines[i].format, value)};
+}
+
+} // namespace
+
+SizeClass FolderSizeClass(std::uint64_t bytes)
+{
+    return Classify(kFolderClasses, bytes);
+}
+
+SizeClass FileSizeClass(std::uint64_t bytes)
+{
+    return Classify(kFileClasses, bytes);
+}
+
+std::string SummaryTail(std::size_t count, std::uint64_t bytes)
+{
+    const char* format;
+    double value = static_cast<double>(bytes);
+    if (bytes > GB)
+        format = ": %d items, %4.2f GB total", value /= GB;
+    else if (bytes > MB)
+        format = ": %d items, %3.2f MB total", value /= MB;
+    else if (bytes > KB)
+        format = ": %d items, %1.0f KB total", value /= KB;
+    else
+        format = ": %d items, %4.0f B total";
+    char text[96];
+    std::snprintf(text, sizeof text, format, static_cast<int>(count), value);
+    return text;
+}
+
+} // namespace vorlund

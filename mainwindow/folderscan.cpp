@@ -1,0 +1,135 @@
+// MainWindow: the scan of one folder level.
+#include "mainwindow/mainwindow.h"
+
+#include "core/folderlisting.h"
+#include "core/foldertotal.h"
+#include "mainwindow/disktext.h"
+
+#include <wx/checkbox.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
+
+namespace
+{
+
+// One pool of walker threads for the program's life: a scan asks for many
+// totals in a row.
+vorlund::FolderTotals& Totals()
+{
+    static vorlund::FolderTotals totals;
+    return totals;
+}
+
+std::string JoinDisk(const std::string& folder, const std::string& name)
+{
+    std::string path = folder;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path + name;
+}
+
+} // namespace
+
+// Records a new child of `folder` under the next identifier and adds its
+// size to the folder's.
+Item* MainWindow::AddChild(Item& folder, long folderId, const wxString& name,
+                           bool isFolder, std::uint64_t size)
+{
+    Item* item = new Item;
+    item->isFolder = isFolder;
+    item->scanned = false;
+    item->parentId = static_cast<std::int32_t>(folderId);
+    item->name = name;
+    item->path = folder.path + wxFileName::GetPathSeparators()[0u] + name;
+    item->size = size;
+
+    const long id = m_nextId++;
+    folder.children.Add(static_cast<int>(id));
+    m_items[id] = item;
+    folder.size += size;
+    return item;
+}
+
+long MainWindow::GetContent(const wxString& path, long parentId, long id)
+{
+    PrepareList();
+
+    const wxFileName name = wxFileName::DirName(path);
+    const wxString folderPath = name.GetPath(wxPATH_GET_VOLUME);
+
+    long folderId;
+    Item* folder;
+    unsigned int row = 0;
+    if (parentId == id)
+    {
+        folderId = m_nextId++;
+        folder = new Item;
+        folder->isFolder = true;
+        folder->path = folderPath;
+        folder->name = name.GetFullName();
+        folder->size = 0;
+        folder->parentId = static_cast<std::int32_t>(parentId);
+        folder->scanned = false;
+        m_items[folderId] = folder;
+    }
+    else
+    {
+        folderId = id;
+        folder = m_items[id];
+        AddParentRow(folder->parentId);
+        row = 1;
+    }
+
+    // Read once: both passes below work on what was read, so the folder is
+    // enumerated and its entries' types and sizes asked for only once.
+    const std::string diskPath = ToDisk(folderPath);
+    const vorlund::FolderListing listing = vorlund::ListFolder(diskPath);
+    if (!listing.opened)
+    {
+        // The size found by the parent's scan stays: it is still the best
+        // figure known, and the folder stays unscanned for a later try.
+        s_messageBox(wxT("Unable to opet directory ") + path, wxT("Message"),
+                     wxOK | wxCENTRE);
+        return -1;
+    }
+    folder->size = 0;
+    const bool withHidden = m_hiddenCheckBox->GetValue();
+
+    int widestName = -1;
+    for (const vorlund::FolderEntry& entry : listing.entries)
+    {
+        if (!entry.isFolder || (entry.hidden && !withHidden))
+            continue;
+        const vorlund::FolderTotal total =
+            Totals().Total(JoinDisk(diskPath, entry.name));
+        const long childId = m_nextId;
+        Item* item = AddChild(*folder, folderId, FromDisk(entry.name), true,
+                              total.isFolder ? total.bytes : 0);
+        DisplayItem(row++, *item, childId);
+
+        // Fitting measures every row, so it is only asked for when this row
+        // can widen the column; the repaint shows the row at once.
+        const int width = m_listCtrl->GetTextExtent(Displayable(item->name)).x;
+        if (width > widestName)
+        {
+            widestName = width;
+            FitColumns();
+        }
+        m_listCtrl->Update();
+    }
+    for (const vorlund::FolderEntry& entry : listing.entries)
+    {
+        if (entry.isFolder || (entry.hidden && !withHidden))
+            continue;
+        const long childId = m_nextId;
+        Item* item = AddChild(*folder, folderId, FromDisk(entry.name), false,
+                              entry.sizeKnown ? entry.size : 0);
+        DisplayItem(row++, *item, childId);
+    }
+
+    m_listCtrl->Update();
+    folder->scanned = true;
+    FitColumns();
+    WriteSummary(folder->path, folder->children.size(), folder->size);
+    return folderId;
+}

@@ -1,0 +1,107 @@
+// MainWindow: the inventory list and the summary line.
+#include "mainwindow/mainwindow.h"
+
+#include "core/sizeclass.h"
+#include "mainwindow/disktext.h"
+
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+
+namespace
+{
+
+const int kFolderIcon = 0;
+const int kFileIcon = 1;
+
+wxColour ToColour(const vorlund::Rgb& rgb)
+{
+    return wxColour(rgb.red, rgb.green, rgb.blue, wxALPHA_OPAQUE);
+}
+
+} // namespace
+
+// Empties the list and creates its two columns.
+void MainWindow::PrepareList()
+{
+    m_listCtrl->ClearAll();
+    m_listCtrl->SetTextColour(*wxBLACK);
+
+    wxListItem name;
+    name.SetText(wxT("Name"));
+    name.SetImage(-1);
+    m_listCtrl->InsertColumn(0, name);
+
+    wxListItem size;
+    size.SetText(wxT("Size"));
+    size.SetImage(-1);
+    size.SetAlign(wxLIST_FORMAT_RIGHT);
+    m_listCtrl->InsertColumn(1, size);
+}
+
+// The ".." row heading every folder but the starting one.
+void MainWindow::AddParentRow(long parentId)
+{
+    const long row = m_listCtrl->InsertItem(0, wxT(".."), kFolderIcon);
+    m_listCtrl->SetItemData(row, parentId);
+    m_listCtrl->SetItem(row, 1, wxT("go back"));
+    m_listCtrl->SetItemTextColour(row, wxColour(128, 0, 0, wxALPHA_OPAQUE));
+}
+
+void MainWindow::DisplayItem(unsigned int row, const Item& item, long id)
+{
+    const vorlund::SizeClass sizeClass =
+        item.isFolder ? vorlund::FolderSizeClass(item.size)
+                      : vorlund::FileSizeClass(item.size);
+
+    // One insertion carries label, icon, item data and colour: each further
+    // call on a row costs as much as the insertion itself.
+    wxListItem info;
+    info.SetId(row);
+    info.SetText(Displayable(item.name));
+    info.SetImage(item.isFolder ? kFolderIcon : kFileIcon);
+    info.SetData(id);
+    info.SetTextColour(ToColour(sizeClass.colour));
+    const long index = m_listCtrl->InsertItem(info);
+    m_listCtrl->SetItem(index, 1, wxString::FromAscii(sizeClass.text.c_str()));
+}
+
+void MainWindow::FitColumns()
+{
+    m_listCtrl->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    m_listCtrl->SetColumnWidth(1, 150);
+}
+
+void MainWindow::WriteSummary(const wxString& path, size_t count,
+                              std::uint64_t total)
+{
+    // The path goes in front as plain text: a "%" in it is no format and
+    // an "&" no mnemonic.
+    m_summaryText->SetLabelText(
+        Displayable(path) +
+        wxString::FromAscii(vorlund::SummaryTail(count, total).c_str()));
+}
+
+void MainWindow::DisplayList(long id)
+{
+    PrepareList();
+    m_listCtrl->Show(false);
+
+    const Item* folder = m_items[id];
+    const bool hasParentRow = folder->parentId != id;
+    if (hasParentRow)
+        AddParentRow(folder->parentId);
+
+    std::uint64_t total = 0;
+    const size_t count = folder->children.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const long childId = folder->children[i];
+        const Item* child = m_items[childId];
+        DisplayItem(static_cast<unsigned int>(i + (hasParentRow ? 1 : 0)),
+                    *child, childId);
+        total += child->size;
+    }
+    FitColumns();
+    m_listCtrl->Show(true);
+    WriteSummary(folder->path, count, total);
+}

@@ -1,0 +1,449 @@
+// The inventory: Start, the scan, the list, navigation and file details,
+// driven through the window's real events on temporary trees.
+#include "windowfixture.h"
+
+#include "support/temptree.h"
+
+#include <wx/checkbox.h>
+#include <wx/filepicker.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+struct Message
+{
+    wxString text, caption;
+    long style;
+};
+
+std::vector<Message> g_messages;
+
+int RecordMessage(const wxString& text, const wxString& caption, long style)
+{
+    g_messages.push_back({text, caption, style});
+    return wxOK;
+}
+
+struct Row
+{
+    wxString name, size;
+    wxColour colour;
+    int image;
+    long data;
+};
+
+class InventoryTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        g_messages.clear();
+        m_saved = MainWindow::s_messageBox;
+        MainWindow::s_messageBox = RecordMessage;
+    }
+
+    void TearDown() override
+    {
+        MainWindow::s_messageBox = m_saved;
+        WindowFixture::TearDown();
+    }
+
+    void Start(const std::string& path)
+    {
+        m_window->m_dirPicker->SetPath(wxString::FromUTF8(path));
+        wxWindow* button = m_window->FindWindow(ID_BUTTON);
+        wxCommandEvent click(wxEVT_BUTTON, ID_BUTTON);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    }
+
+    void Activate(long row)
+    {
+        wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, ID_LISTCTRL);
+        event.m_itemIndex = row;
+        event.SetEventObject(List());
+        List()->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // Activates the row whose name is `name`.
+    void Open(const wxString& name)
+    {
+        const long row = List()->FindItem(-1, name);
+        ASSERT_NE(row, -1) << name;
+        Activate(row);
+    }
+
+    wxListCtrl* List() const { return m_window->m_listCtrl; }
+    wxString Summary() const { return m_window->m_summaryText->GetLabelText(); }
+    wxString Picker() const { return m_window->m_dirPicker->GetPath(); }
+
+    std::vector<Row> Rows() const
+    {
+        std::vector<Row> rows;
+        for (long i = 0; i < List()->GetItemCount(); ++i)
+        {
+            wxListItem info;
+            info.SetId(i);
+            info.SetMask(wxLIST_MASK_IMAGE);
+            List()->GetItem(info);
+            rows.push_back({List()->GetItemText(i, 0), List()->GetItemText(i, 1),
+                            List()->GetItemTextColour(i), info.GetImage(),
+                            static_cast<long>(List()->GetItemData(i))});
+        }
+        return rows;
+    }
+
+    std::vector<wxString> Names() const
+    {
+        std::vector<wxString> names;
+        for (const Row& row : Rows())
+            names.push_back(row.name);
+        return names;
+    }
+
+    const Item& ItemAt(long id) { return *m_window->m_items[id]; }
+
+    // Folder names, then file names, each in the file system's order.
+    static std::vector<wxString> ExpectedOrder(const std::string& path)
+    {
+        std::vector<wxString> folders, files;
+        DIR* dir = opendir(path.c_str());
+        while (const dirent* entry = dir ? readdir(dir) : nullptr)
+        {
+            const std::string name = entry->d_name;
+            if (name == "." || name == ".." || name[0] == '.')
+                continue;
+            struct stat info;
+            const bool isFolder = stat((path + "/" + name).c_str(), &info) == 0 &&
+                                  S_ISDIR(info.st_mode);
+            (isFolder ? folders : files).push_back(wxString::FromUTF8(name));
+        }
+        if (dir)
+            closedir(dir);
+        folders.insert(folders.end(), files.begin(), files.end());
+        return folders;
+    }
+
+    TempTree m_tree;
+    MainWindow::MessageBoxFunction m_saved = nullptr;
+};
+
+TEST_F(InventoryTest, StartRecordsTheFolderAndItsEntries)
+{
+    m_tree.File("top/s1/inner", 100);
+    m_tree.Folder("top/s2");
+    m_tree.File("top/a", 1);
+    m_tree.File("top/b", 2);
+    m_tree.File("top/c", 3);
+    const std::string top = m_tree.Path("top");
+
+    Start(top);
+
+    const std::vector<wxString> order = ExpectedOrder(top);
+    ASSERT_EQ(Names(), order);
+    EXPECT_EQ(m_window->m_nextId, 6);
+    EXPECT_EQ(m_window->m_items.size(), 6u);
+
+    const Item& root = ItemAt(0);
+    EXPECT_TRUE(root.isFolder);
+    EXPECT_TRUE(root.scanned);
+    EXPECT_EQ(root.parentId, 0);
+    EXPECT_EQ(root.path, wxString::FromUTF8(top));
+    EXPECT_TRUE(root.name.empty());
+    EXPECT_EQ(root.size, 106u);
+    ASSERT_EQ(root.children.size(), 5u);
+
+    const std::vector<Row> rows = Rows();
+    for (long id = 1; id <= 5; ++id)
+    {
+        SCOPED_TRACE(id);
+        const Item& item = ItemAt(id);
+        EXPECT_EQ(root.children[id - 1], id);
+        EXPECT_EQ(rows[id - 1].data, id);
+        EXPECT_EQ(item.name, order[id - 1]);
+        EXPECT_EQ(item.parentId, 0);
+        EXPECT_FALSE(item.scanned);
+        EXPECT_EQ(item.isFolder, id <= 2);
+        EXPECT_EQ(item.path, wxString::FromUTF8(top) + wxT("/") + item.name);
+    }
+    EXPECT_EQ(ItemAt(order[0] == wxT("s1") ? 1 : 2).size, 100u);
+    EXPECT_EQ(Summary(), wxString::FromUTF8(top) + wxT(": 5 items,  106 B total"));
+
+    m_window->ClearContent();
+    m_window->ClearContent();
+    EXPECT_EQ(m_window->m_nextId, 0);
+    EXPECT_TRUE(m_window->m_items.empty());
+
+    Start(top);
+    Start(top);
+    EXPECT_EQ(m_window->m_nextId, 6);
+    EXPECT_EQ(ItemAt(0).parentId, 0);
+    EXPECT_EQ(ItemAt(0).children.size(), 5u);
+}
+
+TEST_F(InventoryTest, RowsShowSizeClassesAtEveryBound)
+{
+    struct Case { const char* name; bool folder; unsigned long long bytes;
+                  const char* text; wxColour colour; };
+    const Case cases[] = {
+        {"d1", true, 1073741824ULL, "1024.00 MB", wxColour(65, 131, 106)},
+        {"d2", true, 1073741825ULL, "1.00 GB", wxColour(160, 0, 0)},
+        {"d3", true, 10737418240ULL, "10.00 GB", wxColour(160, 0, 0)},
+        {"d4", true, 10737418241ULL, "10.00 GB", wxColour(255, 0, 0)},
+        {"d5", true, 0, "0.00 MB", wxColour(65, 131, 106)},
+        {"f0", false, 0, "   0 B", wxColour(138, 138, 138)},
+        {"f1", false, 1024, "1024 B", wxColour(138, 138, 138)},
+        {"f2", false, 1025, "1.00 KB", wxColour(138, 138, 138)},
+        {"f3", false, 10240, "10.00 KB", wxColour(138, 138, 138)},
+        {"f4", false, 10241, "10.00 KB", wxColour(63, 63, 63)},
+        {"f5", false, 1048576, "1024.00 KB", wxColour(63, 63, 63)},
+        {"f6", false, 1048577, "1.00 MB", wxColour(0, 0, 32)},
+        {"f7", false, 1073741824ULL, "1024.00 MB", wxColour(0, 0, 192)},
+        {"f8", false, 1073741825ULL, "1.00 GB", wxColour(0, 0, 255)},
+        {"f9", false, 4294967295ULL, "4.00 GB", wxColour(0, 0, 255)},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.folder)
+            m_tree.File(std::string("top/") + c.name + "/big", c.bytes);
+        else
+            m_tree.File(std::string("top/") + c.name, c.bytes);
+    }
+    Start(m_tree.Path("top"));
+
+    for (const Row& row : Rows())
+    {
+        SCOPED_TRACE(row.name);
+        const Case* c = nullptr;
+        for (const Case& candidate : cases)
+            if (row.name == candidate.name)
+                c = &candidate;
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(row.size, c->text);
+        EXPECT_EQ(row.colour, c->colour);
+        EXPECT_EQ(row.image, c->folder ? 0 : 1);
+        EXPECT_EQ(ItemAt(row.data).name, row.name);
+        EXPECT_EQ(ItemAt(row.data).size, c->bytes);
+    }
+    EXPECT_EQ(Rows().size(), std::size(cases));
+}
+
+TEST_F(InventoryTest, SummaryUnitsAndAPathWithSpecialCharacters)
+{
+    const struct { unsigned long long bytes; const char* tail; } cases[] = {
+        {1024, ": 1 items, 1024 B total"},
+        {1025, ": 1 items, 1 KB total"},
+        {1048576, ": 1 items, 1024 KB total"},
+        {1048577, ": 1 items, 1.00 MB total"},
+        {1073741825ULL, ": 1 items, 1.00 GB total"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string folder = "100%s &d" + std::to_string(c.bytes);
+        m_tree.File(folder + "/only", c.bytes);
+        Start(m_tree.Path(folder));
+        EXPECT_EQ(Summary(), wxString::FromUTF8(m_tree.Path(folder)) + c.tail);
+    }
+    m_tree.Folder("empty");
+    Start(m_tree.Path("empty"));
+    EXPECT_EQ(List()->GetItemCount(), 0);
+    EXPECT_EQ(List()->GetColumnCount(), 2);
+    EXPECT_TRUE(ItemAt(0).scanned);
+    EXPECT_EQ(Summary(), wxString::FromUTF8(m_tree.Path("empty")) +
+                             wxT(": 0 items,    0 B total"));
+}
+
+TEST_F(InventoryTest, DrillDownAndBackFromMemory)
+{
+    m_tree.File("top/sub/deeper/x", 10);
+    m_tree.File("top/sub/y", 20);
+    m_tree.File("top/other/z", 30);
+    m_tree.File("top/file", 5);
+    const std::string top = m_tree.Path("top");
+    Start(top);
+    const std::vector<wxString> topRows = Names();
+    EXPECT_EQ(List()->FindItem(-1, wxT("..")), -1);
+
+    Open(wxT("sub"));
+    std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, wxT(".."));
+    EXPECT_EQ(rows[0].size, wxT("go back"));
+    EXPECT_EQ(rows[0].colour, wxColour(128, 0, 0));
+    EXPECT_EQ(rows[0].image, 0);
+    EXPECT_EQ(rows[0].data, 0);
+    EXPECT_EQ(rows[1].name, wxT("deeper"));
+    EXPECT_EQ(Picker(), wxString::FromUTF8(top + "/sub"));
+    EXPECT_EQ(Summary(), wxString::FromUTF8(top + "/sub") + wxT(": 2 items,   30 B total"));
+
+    // The disk changes; the second visit still shows what was found.
+    m_tree.File("top/sub/later", 1000);
+    Activate(0);
+    EXPECT_EQ(Names(), topRows);
+    EXPECT_EQ(Picker(), wxString::FromUTF8(top));
+    Open(wxT("sub"));
+    EXPECT_EQ(Rows().size(), 3u);
+    const long nextId = m_window->m_nextId;
+
+    Open(wxT("deeper"));
+    rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0].data, 0); // the parent row leads to "sub"
+    Activate(0);
+    EXPECT_EQ(Names()[0], wxT(".."));
+    EXPECT_EQ(m_window->m_nextId, nextId + 1);
+
+    // Start from the folder navigation left in the picker.
+    Start(Picker().ToStdString());
+    EXPECT_EQ(List()->FindItem(-1, wxT("..")), -1);
+    EXPECT_EQ(m_window->m_nextId, 4); // sub, deeper, y, later
+    EXPECT_EQ(ItemAt(0).path, wxString::FromUTF8(top + "/sub"));
+}
+
+TEST_F(InventoryTest, HiddenEntriesFollowTheCheckBox)
+{
+    m_tree.File("top/.hidden", 7);
+    m_tree.File("top/.hiddendir/x", 9);
+    m_tree.File("top/visible", 1);
+    m_tree.File("top/sub/.h", 100);
+    m_tree.File("top/sub/v", 10);
+    const std::string top = m_tree.Path("top");
+
+    Start(top);
+    EXPECT_EQ(List()->GetItemCount(), 2);
+    EXPECT_EQ(ItemAt(0).size, 111u); // sub counts its hidden file
+    const long sub = List()->FindItem(-1, wxT("sub"));
+    const long subId = static_cast<long>(List()->GetItemData(sub));
+    EXPECT_EQ(ItemAt(subId).size, 110u);
+
+    // Drilling in lists only the visible entries, and the folder's size
+    // becomes what they hold.
+    Activate(sub);
+    EXPECT_EQ(Names(), (std::vector<wxString>{wxT(".."), wxT("v")}));
+    EXPECT_EQ(ItemAt(subId).size, 10u);
+    Activate(0);
+    EXPECT_EQ(Rows()[List()->FindItem(-1, wxT("sub"))].size, wxT("0.00 MB"));
+    EXPECT_EQ(Summary(), wxString::FromUTF8(top) + wxT(": 2 items,   11 B total"));
+
+    m_window->m_hiddenCheckBox->SetValue(true);
+    Start(top);
+    EXPECT_EQ(List()->GetItemCount(), 4);
+    EXPECT_NE(List()->FindItem(-1, wxT(".hidden")), -1);
+    EXPECT_NE(List()->FindItem(-1, wxT(".hiddendir")), -1);
+    EXPECT_EQ(ItemAt(0).size, 127u);
+}
+
+TEST_F(InventoryTest, FolderThatCannotBeOpened)
+{
+    m_tree.File("top/sub/x", 10);
+    m_tree.File("top/f", 1);
+    const std::string top = m_tree.Path("top");
+    Start(top);
+    const wxString summary = Summary();
+
+    Start(top + "/missing");
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text,
+              wxT("Unable to opet directory ") + wxString::FromUTF8(top + "/missing"));
+    EXPECT_EQ(g_messages[0].caption, wxT("Message"));
+    EXPECT_EQ(g_messages[0].style, wxOK | wxCENTRE);
+    EXPECT_EQ(List()->GetColumnCount(), 2);
+    EXPECT_EQ(List()->GetItemCount(), 0);
+    EXPECT_EQ(Summary(), summary);
+    EXPECT_FALSE(ItemAt(0).scanned);
+
+    // A subfolder that vanished after its parent's scan.
+    Start(top);
+    const long sub = List()->FindItem(-1, wxT("sub"));
+    const long subId = static_cast<long>(List()->GetItemData(sub));
+    unlink(m_tree.Path("top/sub/x").c_str());
+    rmdir(m_tree.Path("top/sub").c_str());
+    Activate(sub);
+    ASSERT_EQ(g_messages.size(), 2u);
+    EXPECT_EQ(Names(), std::vector<wxString>{wxT("..")});
+    EXPECT_EQ(Summary(), wxString::FromUTF8(top) + wxT(": 2 items,   11 B total"));
+    EXPECT_FALSE(ItemAt(subId).scanned);
+    EXPECT_EQ(ItemAt(subId).size, 10u); // the figure found before is kept
+    EXPECT_EQ(Picker(), wxString::FromUTF8(top + "/sub"));
+
+    Activate(0);
+    Open(wxT("sub")); // tried again, still gone
+    EXPECT_EQ(g_messages.size(), 3u);
+}
+
+TEST_F(InventoryTest, FileDetailsAndColumnClicks)
+{
+    m_tree.File("top/big", 5368709120ULL);
+    m_tree.File("top/empty", 0);
+    const std::string top = m_tree.Path("top");
+    Start(top);
+    const std::vector<wxString> before = Names();
+    const wxString summary = Summary();
+
+    Open(wxT("big"));
+    Open(wxT("empty"));
+    ASSERT_EQ(g_messages.size(), 2u);
+    EXPECT_EQ(g_messages[0].caption, wxT("File Details"));
+    EXPECT_EQ(g_messages[0].style, wxOK | wxICON_INFORMATION);
+    EXPECT_EQ(g_messages[0].text, wxT("File: ") + wxString::FromUTF8(top + "/big") +
+                                      wxT("\r\nSize: 5368709120 bytes"));
+    EXPECT_EQ(g_messages[1].text, wxT("File: ") + wxString::FromUTF8(top + "/empty") +
+                                      wxT("\r\nSize: 0 bytes"));
+
+    wxListEvent click(wxEVT_LIST_COL_CLICK, ID_LISTCTRL);
+    click.m_col = 0;
+    click.SetEventObject(List());
+    List()->GetEventHandler()->ProcessEvent(click);
+
+    EXPECT_EQ(Names(), before);
+    EXPECT_EQ(Summary(), summary);
+    EXPECT_EQ(Picker(), wxString::FromUTF8(top));
+}
+
+TEST_F(InventoryTest, NamesThatAreNotUtf8)
+{
+    m_tree.File("top/bad\xFF" "dir/inner", 40);
+    m_tree.File("top/file\xC3", 4294967295ULL);
+    Start(m_tree.Path("top"));
+
+    std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, wxT("bad\\xFFdir"));
+    EXPECT_EQ(ItemAt(rows[0].data).size, 40u);
+    EXPECT_EQ(rows[1].name, wxT("file\\xC3"));
+    EXPECT_EQ(rows[1].size, wxT("4.00 GB"));
+    EXPECT_EQ(ItemAt(rows[1].data).size, 4294967295ULL);
+
+    Activate(0);
+    rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].name, wxT("inner"));
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_EQ(Summary(), wxString::FromUTF8(m_tree.Path("top")) +
+                             wxT("/bad\\xFFdir: 1 items,   40 B total"));
+}
+
+TEST_F(InventoryTest, LinkToAFolderDrillsIntoItsTarget)
+{
+    m_tree.File("top/real/inside", 50);
+    m_tree.Link("top/link", "real");
+    Start(m_tree.Path("top"));
+
+    const long link = List()->FindItem(-1, wxT("link"));
+    ASSERT_NE(link, -1);
+    EXPECT_EQ(Rows()[link].image, 0);
+    EXPECT_EQ(Rows()[link].size, wxT("0.00 MB")); // not descended into
+    EXPECT_EQ(ItemAt(0).size, 50u);
+
+    Activate(link);
+    EXPECT_EQ(Names(), (std::vector<wxString>{wxT(".."), wxT("inside")}));
+}
+
+} // namespace
