@@ -1,6 +1,7 @@
 // make-bench-tree ROOT FOLDERS FILES MAXBYTES [SEED]: writes a tree of
 // FOLDERS folders holding FILES files of 0 to MAXBYTES bytes, always the same
-// for the same arguments. Files are sparse (truncated to their length), so
+// for the same arguments. With --flat first, ROOT itself holds all the files
+// and FOLDERS - 1 empty subfolders. Files are sparse (truncated to their length), so
 // the tree is quick to write and takes little disk, while every length and
 // every folder is real to a walk.
 #include <fcntl.h>
@@ -15,9 +16,12 @@
 
 int main(int argc, char** argv)
 {
+    const bool flat = argc > 1 && std::string(argv[1]) == "--flat";
+    if (flat)
+        ++argv, --argc;
     if (argc < 5)
     {
-        std::fprintf(stderr, "usage: make-bench-tree ROOT FOLDERS FILES MAXBYTES [SEED]\n");
+        std::fprintf(stderr, "usage: make-bench-tree [--flat] ROOT FOLDERS FILES MAXBYTES [SEED]\n");
         return 1;
     }
     const std::string root = argv[1];
@@ -36,7 +40,7 @@ int main(int argc, char** argv)
     std::vector<std::string> paths{root};
     for (long i = 1; i < folders; ++i)
     {
-        std::string path = paths[random() % paths.size()] + "/d" +
+        std::string path = paths[flat ? 0 : random() % paths.size()] + "/d" +
                            std::to_string(i);
         if (mkdir(path.c_str(), 0755) != 0)
         {
@@ -48,7 +52,7 @@ int main(int argc, char** argv)
     unsigned long long total = 0;
     for (long i = 0; i < files; ++i)
     {
-        const std::string path = paths[random() % paths.size()] + "/f" +
+        const std::string path = paths[flat ? 0 : random() % paths.size()] + "/f" +
                                  std::to_string(i) + ".dat";
         const long length = static_cast<long>(random() % (maxBytes + 1));
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

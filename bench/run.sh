@@ -62,7 +62,12 @@ else
     echo "vorlund-total / du -sb:            $(ratio "$mv_" "$md")  (target <= 0.5)"
 fi
 
-if [ -x "$build/bench/vorlund-gui-bench" ]; then
-    echo
-    "$build/bench/vorlund-gui-bench" "$tree" "$data" "$runs"
+flat=$data/flat-2k-100k
+if [ ! -f "$flat.total" ]; then
+    echo "Writing the flat folder (100,000 files, 2,000 subfolders) to $flat ..."
+    rm -rf "$flat"
+    "$build/bench/make-bench-tree" --flat "$flat" 2001 100000 102400 > "$flat.total.new"
+    mv "$flat.total.new" "$flat.total"
 fi
+echo
+"$build/bench/vorlund-gui-bench" "$tree" "$data" "$runs"

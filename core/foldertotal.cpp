@@ -110,7 +110,7 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
-        m_changed.notify_all();
+        m_workAdded.notify_all();
         for (std::thread& worker : m_workers)
             worker.join();
     }
@@ -174,7 +174,7 @@ private:
             }
             if (m_busy == 0)
                 return;
-            m_changed.wait(lock);
+            m_allDone.wait(lock);
         }
     }
 
@@ -183,7 +183,7 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;)
         {
-            m_changed.wait(lock, [this] { return m_stop || !m_pending.empty(); });
+            m_workAdded.wait(lock, [this] { return m_stop || !m_pending.empty(); });
             if (m_stop)
                 return;
             RunOne(lock);
@@ -203,7 +203,7 @@ private:
         lock.lock();
         --m_busy;
         if (m_busy == 0 && m_pending.empty())
-            m_changed.notify_all();
+            m_allDone.notify_one();
     }
 
     // Reads the folder, then goes on down into its first subfolder relative
@@ -299,13 +299,16 @@ private:
                     {ChildPath(path, subfolders[i].c_str()), device});
         }
         if (subfolders.size() > 2)
-            m_changed.notify_all();
+            m_workAdded.notify_all();
         else
-            m_changed.notify_one();
+            m_workAdded.notify_one();
+        // The calling thread may be waiting for the end; it can help too.
+        m_allDone.notify_one();
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_workAdded; // workers wait here
+    std::condition_variable m_allDone;   // the calling thread waits here
     std::vector<PendingFolder> m_pending;
     unsigned m_busy = 0;
     bool m_stop = false;
