@@ -30,7 +30,7 @@ bench: build
 	scripts/with-display.sh bench/run.sh $(BUILD_DIR)
 
 screenshot: build
-	@scripts/setup.sh imagemagick
+	@scripts/setup.sh
 	scripts/with-display.sh scripts/screenshot.sh $(BUILD_DIR)/vorlund $(BUILD_DIR)/screenshots/main-window.png
 
 install: build

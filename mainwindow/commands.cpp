@@ -2,9 +2,9 @@
 #include "mainwindow/mainwindow.h"
 
 #include "mainwindow/disktext.h"
+#include "mainwindow/inventorylistctrl.h"
 
 #include <wx/filepicker.h>
-#include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -37,7 +37,7 @@ void MainWindow::OnButtonClick(wxCommandEvent& WXUNUSED(event))
 
 void MainWindow::OnListctrlItemActivated(wxListEvent& event)
 {
-    const long id = static_cast<long>(m_listCtrl->GetItemData(event.GetIndex()));
+    const long id = m_listCtrl->RowData(event.GetIndex());
     const Item* item = m_items[id];
     if (item->isFolder)
     {

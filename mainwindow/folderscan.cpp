@@ -4,10 +4,10 @@
 #include "core/folderlisting.h"
 #include "core/foldertotal.h"
 #include "mainwindow/disktext.h"
+#include "mainwindow/inventorylistctrl.h"
 
 #include <wx/checkbox.h>
 #include <wx/filename.h>
-#include <wx/listctrl.h>
 
 namespace
 {
@@ -95,7 +95,6 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
     folder->size = 0;
     const bool withHidden = m_hiddenCheckBox->GetValue();
 
-    int widestName = -1;
     for (const vorlund::FolderEntry& entry : listing.entries)
     {
         if (!entry.isFolder || (entry.hidden && !withHidden))
@@ -106,15 +105,7 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
         Item* item = AddChild(*folder, folderId, FromDisk(entry.name), true,
                               total.isFolder ? total.bytes : 0);
         DisplayItem(row++, *item, childId);
-
-        // Fitting measures every row, so it is only asked for when this row
-        // can widen the column; the repaint shows the row at once.
-        const int width = m_listCtrl->GetTextExtent(Displayable(item->name)).x;
-        if (width > widestName)
-        {
-            widestName = width;
-            FitColumns();
-        }
+        FitColumns();
         m_listCtrl->Update();
     }
     for (const vorlund::FolderEntry& entry : listing.entries)

@@ -3,8 +3,8 @@
 
 #include "core/sizeclass.h"
 #include "mainwindow/disktext.h"
+#include "mainwindow/inventorylistctrl.h"
 
-#include <wx/listctrl.h>
 #include <wx/stattext.h>
 
 namespace
@@ -23,7 +23,7 @@ wxColour ToColour(const vorlund::Rgb& rgb)
 // Empties the list and creates its two columns.
 void MainWindow::PrepareList()
 {
-    m_listCtrl->ClearAll();
+    m_listCtrl->ClearRows();
     m_listCtrl->SetTextColour(*wxBLACK);
 
     wxListItem name;
@@ -41,10 +41,8 @@ void MainWindow::PrepareList()
 // The ".." row heading every folder but the starting one.
 void MainWindow::AddParentRow(long parentId)
 {
-    const long row = m_listCtrl->InsertItem(0, wxT(".."), kFolderIcon);
-    m_listCtrl->SetItemData(row, parentId);
-    m_listCtrl->SetItem(row, 1, wxT("go back"));
-    m_listCtrl->SetItemTextColour(row, wxColour(128, 0, 0, wxALPHA_OPAQUE));
+    m_listCtrl->InsertRow(0, wxT(".."), wxT("go back"), kFolderIcon,
+                          wxColour(128, 0, 0, wxALPHA_OPAQUE), parentId);
 }
 
 void MainWindow::DisplayItem(unsigned int row, const Item& item, long id)
@@ -53,21 +51,15 @@ void MainWindow::DisplayItem(unsigned int row, const Item& item, long id)
         item.isFolder ? vorlund::FolderSizeClass(item.size)
                       : vorlund::FileSizeClass(item.size);
 
-    // One insertion carries label, icon, item data and colour: each further
-    // call on a row costs as much as the insertion itself.
-    wxListItem info;
-    info.SetId(row);
-    info.SetText(Displayable(item.name));
-    info.SetImage(item.isFolder ? kFolderIcon : kFileIcon);
-    info.SetData(id);
-    info.SetTextColour(ToColour(sizeClass.colour));
-    const long index = m_listCtrl->InsertItem(info);
-    m_listCtrl->SetItem(index, 1, wxString::FromAscii(sizeClass.text.c_str()));
+    m_listCtrl->InsertRow(row, Displayable(item.name),
+                          wxString::FromAscii(sizeClass.text.c_str()),
+                          item.isFolder ? kFolderIcon : kFileIcon,
+                          ToColour(sizeClass.colour), id);
 }
 
 void MainWindow::FitColumns()
 {
-    m_listCtrl->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    m_listCtrl->FitNameColumn();
     m_listCtrl->SetColumnWidth(1, 150);
 }
 

@@ -2,6 +2,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/buildsettings.h"
+#include "mainwindow/inventorylistctrl.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -11,7 +12,6 @@
 #include <wx/generic/hyperlink.h>
 #include <wx/imaglist.h>
 #include <wx/intl.h>
-#include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
@@ -146,8 +146,8 @@ void MainWindow::CreateControls()
     start->SetFont(EmphasisFont());
     startCell->Add(start, 1, wxEXPAND | wxALL, 5);
 
-    m_listCtrl = new wxListCtrl(this, ID_LISTCTRL, wxDefaultPosition,
-                                wxSize(480, 340), wxLC_REPORT | wxBORDER_SUNKEN);
+    m_listCtrl = new InventoryListCtrl(this, ID_LISTCTRL, wxDefaultPosition,
+        wxSize(480, 340), wxLC_REPORT | wxBORDER_SUNKEN);
     grid->Add(m_listCtrl, 1, wxEXPAND | wxLEFT | wxTOP, 5);
 
     m_sidePanel = new wxPanel(this, ID_PANEL, wxDefaultPosition, wxDefaultSize,

@@ -15,7 +15,7 @@
 
 class wxDirPickerCtrl;
 class wxCheckBox;
-class wxListCtrl;
+class InventoryListCtrl;
 class wxListEvent;
 class wxPanel;
 class wxStaticText;
@@ -111,7 +111,7 @@ public:
 
     wxDirPickerCtrl* m_dirPicker;
     wxCheckBox* m_hiddenCheckBox;
-    wxListCtrl* m_listCtrl;
+    InventoryListCtrl* m_listCtrl;
     wxPanel* m_sidePanel;
     wxStaticText* m_summaryText;
     wxImageList* m_imageList;

@@ -30,3 +30,4 @@ fi
 
 import -window "$id" "$output"
 echo "wrote $output"
+[ -z "${XCLOSE:-}" ] || "$XCLOSE" "$id"

@@ -2,11 +2,11 @@
 // driven through the window's real events on temporary trees.
 #include "windowfixture.h"
 
+#include "mainwindow/inventorylistctrl.h"
 #include "support/temptree.h"
 
 #include <wx/checkbox.h>
 #include <wx/filepicker.h>
-#include <wx/listctrl.h>
 #include <wx/stattext.h>
 
 #include <dirent.h>
@@ -75,27 +75,27 @@ protected:
     // Activates the row whose name is `name`.
     void Open(const wxString& name)
     {
-        const long row = List()->FindItem(-1, name);
+        const long row = List()->FindRow(name);
         ASSERT_NE(row, -1) << name;
         Activate(row);
     }
 
-    wxListCtrl* List() const { return m_window->m_listCtrl; }
+    InventoryListCtrl* List() const { return m_window->m_listCtrl; }
     wxString Summary() const { return m_window->m_summaryText->GetLabelText(); }
     wxString Picker() const { return m_window->m_dirPicker->GetPath(); }
 
     std::vector<Row> Rows() const
     {
         std::vector<Row> rows;
-        for (long i = 0; i < List()->GetItemCount(); ++i)
+        EXPECT_EQ(List()->GetItemCount(), List()->RowCount());
+        for (long i = 0; i < List()->RowCount(); ++i)
         {
-            wxListItem info;
-            info.SetId(i);
-            info.SetMask(wxLIST_MASK_IMAGE);
-            List()->GetItem(info);
-            rows.push_back({List()->GetItemText(i, 0), List()->GetItemText(i, 1),
-                            List()->GetItemTextColour(i), info.GetImage(),
-                            static_cast<long>(List()->GetItemData(i))});
+            // What the control draws is what the row holds.
+            EXPECT_EQ(List()->GetItemText(i, 0), List()->RowName(i));
+            EXPECT_EQ(List()->GetItemText(i, 1), List()->RowSize(i));
+            rows.push_back({List()->RowName(i), List()->RowSize(i),
+                            List()->RowColour(i), List()->RowImage(i),
+                            List()->RowData(i)});
         }
         return rows;
     }
@@ -188,6 +188,20 @@ TEST_F(InventoryTest, StartRecordsTheFolderAndItsEntries)
     EXPECT_EQ(ItemAt(0).children.size(), 5u);
 }
 
+TEST_F(InventoryTest, NameColumnFitsItsWidestEntry)
+{
+    const wxString longest = wxT("a rather long name for a file in this folder");
+    m_tree.File("top/short", 1);
+    m_tree.File("top/" + longest.ToStdString(), 1);
+    m_tree.Folder("top/sub");
+    Start(m_tree.Path("top"));
+
+    const int text = List()->GetTextExtent(longest).x;
+    EXPECT_GE(List()->GetColumnWidth(0), text + 16);
+    EXPECT_LE(List()->GetColumnWidth(0), text + 16 + 40);
+    EXPECT_EQ(List()->GetColumnWidth(1), 150);
+}
+
 TEST_F(InventoryTest, RowsShowSizeClassesAtEveryBound)
 {
     struct Case { const char* name; bool folder; unsigned long long bytes;
@@ -269,7 +283,7 @@ TEST_F(InventoryTest, DrillDownAndBackFromMemory)
     const std::string top = m_tree.Path("top");
     Start(top);
     const std::vector<wxString> topRows = Names();
-    EXPECT_EQ(List()->FindItem(-1, wxT("..")), -1);
+    EXPECT_EQ(List()->FindRow(wxT("..")), -1);
 
     Open(wxT("sub"));
     std::vector<Row> rows = Rows();
@@ -302,7 +316,7 @@ TEST_F(InventoryTest, DrillDownAndBackFromMemory)
 
     // Start from the folder navigation left in the picker.
     Start(Picker().ToStdString());
-    EXPECT_EQ(List()->FindItem(-1, wxT("..")), -1);
+    EXPECT_EQ(List()->FindRow(wxT("..")), -1);
     EXPECT_EQ(m_window->m_nextId, 4); // sub, deeper, y, later
     EXPECT_EQ(ItemAt(0).path, wxString::FromUTF8(top + "/sub"));
 }
@@ -319,8 +333,8 @@ TEST_F(InventoryTest, HiddenEntriesFollowTheCheckBox)
     Start(top);
     EXPECT_EQ(List()->GetItemCount(), 2);
     EXPECT_EQ(ItemAt(0).size, 111u); // sub counts its hidden file
-    const long sub = List()->FindItem(-1, wxT("sub"));
-    const long subId = static_cast<long>(List()->GetItemData(sub));
+    const long sub = List()->FindRow(wxT("sub"));
+    const long subId = List()->RowData(sub);
     EXPECT_EQ(ItemAt(subId).size, 110u);
 
     // Drilling in lists only the visible entries, and the folder's size
@@ -329,14 +343,14 @@ TEST_F(InventoryTest, HiddenEntriesFollowTheCheckBox)
     EXPECT_EQ(Names(), (std::vector<wxString>{wxT(".."), wxT("v")}));
     EXPECT_EQ(ItemAt(subId).size, 10u);
     Activate(0);
-    EXPECT_EQ(Rows()[List()->FindItem(-1, wxT("sub"))].size, wxT("0.00 MB"));
+    EXPECT_EQ(Rows()[List()->FindRow(wxT("sub"))].size, wxT("0.00 MB"));
     EXPECT_EQ(Summary(), wxString::FromUTF8(top) + wxT(": 2 items,   11 B total"));
 
     m_window->m_hiddenCheckBox->SetValue(true);
     Start(top);
     EXPECT_EQ(List()->GetItemCount(), 4);
-    EXPECT_NE(List()->FindItem(-1, wxT(".hidden")), -1);
-    EXPECT_NE(List()->FindItem(-1, wxT(".hiddendir")), -1);
+    EXPECT_NE(List()->FindRow(wxT(".hidden")), -1);
+    EXPECT_NE(List()->FindRow(wxT(".hiddendir")), -1);
     EXPECT_EQ(ItemAt(0).size, 127u);
 }
 
@@ -361,8 +375,8 @@ TEST_F(InventoryTest, FolderThatCannotBeOpened)
 
     // A subfolder that vanished after its parent's scan.
     Start(top);
-    const long sub = List()->FindItem(-1, wxT("sub"));
-    const long subId = static_cast<long>(List()->GetItemData(sub));
+    const long sub = List()->FindRow(wxT("sub"));
+    const long subId = List()->RowData(sub);
     unlink(m_tree.Path("top/sub/x").c_str());
     rmdir(m_tree.Path("top/sub").c_str());
     Activate(sub);
@@ -436,7 +450,7 @@ TEST_F(InventoryTest, LinkToAFolderDrillsIntoItsTarget)
     m_tree.Link("top/link", "real");
     Start(m_tree.Path("top"));
 
-    const long link = List()->FindItem(-1, wxT("link"));
+    const long link = List()->FindRow(wxT("link"));
     ASSERT_NE(link, -1);
     EXPECT_EQ(Rows()[link].image, 0);
     EXPECT_EQ(Rows()[link].size, wxT("0.00 MB")); // not descended into

@@ -1,0 +1,64 @@
+// InventoryListCtrl: the window's report list, kept in the toolkit's virtual
+// mode. The rows live here and the control only draws the ones on screen:
+// a real report list measures the text of every cell as it is inserted,
+// which made a folder of 100,000 files cost twice as much as the rows alone.
+#ifndef VORLUND_MAINWINDOW_INVENTORYLISTCTRL_H
+#define VORLUND_MAINWINDOW_INVENTORYLISTCTRL_H
+
+#include <wx/listctrl.h>
+
+#include <deque>
+#include <vector>
+
+class InventoryListCtrl : public wxListCtrl
+{
+public:
+    InventoryListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                      const wxSize& size, long style);
+
+    // Removes every row and column.
+    void ClearRows();
+
+    // Inserts a row at `row` (at most RowCount()); answers its index.
+    long InsertRow(long row, const wxString& name, const wxString& size,
+                   int image, const wxColour& colour, long data);
+
+    long RowCount() const { return static_cast<long>(m_rows.size()); }
+    const wxString& RowName(long row) const { return m_rows[row].name; }
+    const wxString& RowSize(long row) const { return m_rows[row].size; }
+    int RowImage(long row) const { return m_rows[row].image; }
+    wxColour RowColour(long row) const;
+    // The identifier the row was inserted with (its item data).
+    long RowData(long row) const { return m_rows[row].data; }
+    // The first row named `name`, or -1.
+    long FindRow(const wxString& name) const;
+
+    // Column 0 to the width of its widest entry, icon included.
+    void FitNameColumn();
+
+protected:
+    wxString OnGetItemText(long item, long column) const override;
+    int OnGetItemColumnImage(long item, long column) const override;
+    int OnGetItemImage(long item) const override;
+    wxItemAttr* OnGetItemAttr(long item) const override;
+
+private:
+    struct Row
+    {
+        wxString name;
+        wxString size;
+        long data;
+        int image;
+        unsigned attr; // index into m_attrs
+    };
+
+    unsigned AttrFor(const wxColour& colour);
+
+    std::vector<Row> m_rows;
+    // One attribute per colour in use; a deque keeps their addresses.
+    mutable std::deque<wxItemAttr> m_attrs;
+    size_t m_measured = 0; // rows already measured by FitNameColumn
+    int m_widest = 0;
+};
+
+#endif
