@@ -26,7 +26,7 @@ test: build
 	cd $(BUILD_DIR) && ../scripts/with-display.sh ctest --output-on-failure
 
 bench: build
-	@scripts/setup.sh
+	@scripts/setup.sh time
 	scripts/with-display.sh bench/run.sh $(BUILD_DIR)
 
 screenshot: build

@@ -69,5 +69,14 @@ if [ ! -f "$flat.total" ]; then
     "$build/bench/make-bench-tree" --flat "$flat" 2001 100000 102400 > "$flat.total.new"
     mv "$flat.total.new" "$flat.total"
 fi
+
+echo
+echo "== Peak memory of vorlund-total =="
+small=$tree/d1
+for folder in "$small" "$flat" "$tree"; do
+    files=$(find "$folder" -type f | wc -l)
+    kb=$(/usr/bin/time -f %M "$build/bench/vorlund-total" "$folder" 2>&1 >/dev/null | tail -n 1)
+    printf '%8d files: %6d KB peak resident\n' "$files" "$kb"
+done
 echo
 "$build/bench/vorlund-gui-bench" "$tree" "$data" "$runs"
