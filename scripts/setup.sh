@@ -4,7 +4,7 @@
 set -eu
 
 packages=(cmake g++ make pkg-config libwxgtk3.2-dev libgtest-dev
-          libx11-dev xvfb xauth xdotool imagemagick "$@")
+          libx11-dev xvfb xauth xdotool imagemagick fonts-dejavu-core "$@")
 
 missing=()
 for package in "${packages[@]}"; do
