@@ -22,10 +22,10 @@ InventoryListCtrl::InventoryListCtrl(wxWindow* parent, wxWindowID id,
 
 void InventoryListCtrl::ClearRows()
 {
+    ClearAll(); // the control forgets its rows before they go
     m_rows.clear();
     m_measured = 0;
     m_widest = 0;
-    ClearAll();
 }
 
 long InventoryListCtrl::InsertRow(long row, const wxString& name,
