@@ -3,6 +3,7 @@
 #include "core/foldertotal.h"
 
 #include "core/foldertotal_internal.h"
+#include "core/pathtext.h"
 
 #include <algorithm>
 #include <atomic>
@@ -62,13 +63,6 @@ bool OnPseudoFileSystem(int fd)
     (void)fd;
     return false;
 #endif
-}
-
-void AppendName(std::string& path, const char* name)
-{
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    path += name;
 }
 
 std::string ChildPath(const std::string& folder, const char* name)

@@ -132,4 +132,11 @@ std::u32string DisplayName(const std::u32string& text)
     return shown;
 }
 
+void AppendName(std::string& path, const char* name)
+{
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += name;
+}
+
 } // namespace vorlund

@@ -25,6 +25,10 @@ std::string EncodeName(const std::u32string& text);
 // A readable form for display: stand-ins become "\xNN" escapes.
 std::u32string DisplayName(const std::u32string& text);
 
+// Appends "/name" to a folder's path, or just "name" where the path already
+// ends in a separator (the root).
+void AppendName(std::string& path, const char* name);
+
 } // namespace vorlund
 
 #endif

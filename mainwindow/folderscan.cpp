@@ -3,6 +3,7 @@
 
 #include "core/folderlisting.h"
 #include "core/foldertotal.h"
+#include "core/pathtext.h"
 #include "mainwindow/disktext.h"
 #include "mainwindow/inventorylistctrl.h"
 
@@ -23,9 +24,8 @@ vorlund::FolderTotals& Totals()
 std::string JoinDisk(const std::string& folder, const std::string& name)
 {
     std::string path = folder;
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    return path + name;
+    vorlund::AppendName(path, name.c_str());
+    return path;
 }
 
 } // namespace
