@@ -58,6 +58,11 @@ protected:
     void Start(const std::string& path)
     {
         m_window->m_dirPicker->SetPath(wxString::FromUTF8(path));
+        PressStart();
+    }
+
+    void PressStart()
+    {
         wxWindow* button = m_window->FindWindow(ID_BUTTON);
         wxCommandEvent click(wxEVT_BUTTON, ID_BUTTON);
         click.SetEventObject(button);
@@ -442,6 +447,11 @@ TEST_F(InventoryTest, NamesThatAreNotUtf8)
     EXPECT_TRUE(g_messages.empty());
     EXPECT_EQ(Summary(), wxString::FromUTF8(m_tree.Path("top")) +
                              wxT("/bad\\xFFdir: 1 items,   40 B total"));
+
+    // The picker holds the folder's own bytes: Start finds it again.
+    PressStart();
+    EXPECT_EQ(Names(), std::vector<wxString>{wxT("inner")});
+    EXPECT_TRUE(g_messages.empty());
 }
 
 TEST_F(InventoryTest, LinkToAFolderDrillsIntoItsTarget)
