@@ -126,15 +126,23 @@ public:
         if (fd < 0)
             return result;
         result.isFolder = true;
-        const bool pseudo = OnPseudoFileSystem(fd);
-        close(fd);
-        if (pseudo)
+        if (OnPseudoFileSystem(fd))
+        {
+            close(fd);
             return result;
+        }
 
+        // The calling thread walks the folder it has just opened; what it
+        // shares meanwhile the pool takes, and it helps with the rest.
         m_bytes = 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_pending.push_back({path, own.st_dev});
+            ++m_busy;
+        }
+        m_bytes.fetch_add(Walk(path, own.st_dev, fd), std::memory_order_relaxed);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            --m_busy;
         }
         WorkUntilDone();
         result.bytes = m_bytes;
@@ -192,7 +200,9 @@ private:
         m_pending.pop_back();
         ++m_busy;
         lock.unlock();
-        const std::uint64_t bytes = Walk(std::move(folder));
+        const int fd = OpenFolder(folder.path);
+        const std::uint64_t bytes =
+            Walk(std::move(folder.path), folder.parentDevice, fd);
         m_bytes.fetch_add(bytes, std::memory_order_relaxed);
         lock.lock();
         --m_busy;
@@ -200,15 +210,13 @@ private:
             m_allDone.notify_one();
     }
 
-    // Reads the folder, then goes on down into its first subfolder relative
-    // to the open descriptor; the other subfolders are shared with the pool.
-    // At most two descriptors are open per thread, whatever the depth.
-    std::uint64_t Walk(PendingFolder folder)
+    // Reads the open folder fd (closing it), then goes on down into its
+    // first subfolder relative to the descriptor; the other subfolders are
+    // shared with the pool. At most two descriptors are open per thread,
+    // whatever the depth.
+    std::uint64_t Walk(std::string path, dev_t parentDevice, int fd)
     {
         std::uint64_t bytes = 0;
-        std::string path = std::move(folder.path);
-        dev_t parentDevice = folder.parentDevice;
-        int fd = OpenFolder(path);
         std::vector<std::string> subfolders;
         while (fd >= 0)
         {
