@@ -6,4 +6,6 @@ export NO_AT_BRIDGE=1
 if [ -n "${DISPLAY:-}" ]; then
     exec "$@"
 fi
-exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+# -noreset: by default the server resets whenever its last client leaves,
+# and a program that connects during the reset fails to open the display.
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
