@@ -33,16 +33,19 @@ const int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 #define PATH_MAX 4096
 #endif
 
-// Opens a folder by path; `flags` are kOpenFlags, less O_NOFOLLOW where a
-// link to a folder is to be opened as its target. The kernel refuses paths
-// of PATH_MAX bytes or more, so a longer one is opened a piece at a time,
-// each piece relative to the folder the previous one reached.
-inline int OpenFolder(const std::string& path, int flags = kOpenFlags)
+// Opens a folder by a path relative to the open folder `base` (AT_FDCWD:
+// the working directory; an absolute path ignores it); `flags` are
+// kOpenFlags, less O_NOFOLLOW where a link to a folder is to be opened as
+// its target. The kernel refuses paths of PATH_MAX bytes or more, so a
+// longer one is opened a piece at a time, each piece relative to the folder
+// the previous one reached. `base` stays open.
+inline int OpenFolderAt(int base, const std::string& path,
+                        int flags = kOpenFlags)
 {
     if (path.size() < PATH_MAX)
-        return openat(AT_FDCWD, path.c_str(), flags);
+        return openat(base, path.c_str(), flags);
 
-    int base = AT_FDCWD;
+    int owned = -1; // the piece reached so far, when it is not `base`
     size_t start = 0;
     while (path.size() - start >= PATH_MAX)
     {
@@ -50,19 +53,26 @@ inline int OpenFolder(const std::string& path, int flags = kOpenFlags)
         if (cut == std::string::npos || cut <= start)
             break;
         const std::string piece = path.substr(start, cut - start);
-        const int next = openat(base, piece.empty() ? "/" : piece.c_str(),
+        const int next = openat(owned >= 0 ? owned : base,
+                                piece.empty() ? "/" : piece.c_str(),
                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (base != AT_FDCWD)
-            close(base);
+        if (owned >= 0)
+            close(owned);
         if (next < 0)
             return -1;
-        base = next;
+        owned = next;
         start = cut + 1;
     }
-    const int fd = openat(base, path.c_str() + start, flags);
-    if (base != AT_FDCWD)
-        close(base);
+    const int fd = openat(owned >= 0 ? owned : base, path.c_str() + start, flags);
+    if (owned >= 0)
+        close(owned);
     return fd;
+}
+
+// Opens a folder by a path from the working directory (see OpenFolderAt).
+inline int OpenFolder(const std::string& path, int flags = kOpenFlags)
+{
+    return OpenFolderAt(AT_FDCWD, path, flags);
 }
 
 #ifdef SYS_getdents64

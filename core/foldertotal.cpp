@@ -7,12 +7,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "core/dirio.h"
+
+#ifdef VORLUND_HAVE_OPENAT
+#include <sys/resource.h>
+#endif
 
 #ifdef __linux__
 #include <linux/magic.h>
@@ -21,6 +26,13 @@
 
 namespace vorlund
 {
+
+#ifdef VORLUND_WALK_TEST_HOOKS
+namespace testhooks
+{
+std::function<void(int)> afterFolderRead;
+}
+#endif
 
 unsigned DefaultWalkThreads()
 {
@@ -65,11 +77,13 @@ bool OnPseudoFileSystem(int fd)
 #endif
 }
 
-std::string ChildPath(const std::string& folder, const char* name)
+// `relative` followed by `name`; an empty `relative` is the folder itself.
+void AppendRelative(std::string& relative, const char* name)
 {
-    std::string path = folder;
-    AppendName(path, name);
-    return path;
+    if (relative.empty())
+        relative = name;
+    else
+        AppendName(relative, name);
 }
 
 // Length of a regular file, following a link; 0 for anything else.
@@ -81,18 +95,73 @@ std::uint64_t LengthAt(int folder, const char* name, int flags)
     return static_cast<std::uint64_t>(info.st_size);
 }
 
+// A folder kept open while folders found in it wait for a thread: they are
+// opened relative to it, so renaming or moving it (or anything above it)
+// mid-walk cannot make them unreachable. Closed when the last walk or
+// pending folder that reaches through it lets go.
+class HeldFolder
+{
+public:
+    HeldFolder(int fd, std::atomic<int>& count) : m_fd(fd), m_count(count) {}
+    ~HeldFolder()
+    {
+        close(m_fd);
+        m_count.fetch_sub(1, std::memory_order_relaxed);
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    int Fd() const { return m_fd; }
+
+private:
+    const int m_fd;
+    std::atomic<int>& m_count;
+};
+
+// Where a folder is reached from: the nearest held folder above it, or the
+// working directory when none is (null).
+using Anchor = std::shared_ptr<HeldFolder>;
+
+int AnchorFd(const Anchor& anchor)
+{
+    return anchor ? anchor->Fd() : AT_FDCWD;
+}
+
 struct PendingFolder
 {
-    std::string path;
+    Anchor anchor;
+    std::string relative; // the folder's path from its anchor
     dev_t parentDevice;
 };
+
+// How many folders a walk may hold open at once. Each thread also has up to
+// two descriptors open while it walks, and the process the walk runs in
+// (the GUI toolkit, the caller's own listing) needs descriptors of its own:
+// held folders get half of what the limit leaves after those, so a walk
+// never starves its process. Beyond the budget pending folders are reached
+// by their path from the nearest held folder, which is exact on a still
+// tree. The cap keeps the kernel's share small where the limit is huge;
+// holding is needed only along the chains of folders with waiting
+// siblings, a few per level of depth.
+int HoldBudget(unsigned threads)
+{
+    const long kReserve = 64;
+    const long kCap = 4096;
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    const long soft = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > (1u << 20)
+                          ? (1L << 20)
+                          : static_cast<long>(limit.rlim_cur);
+    const long spare = soft - kReserve - 2L * static_cast<long>(threads);
+    return static_cast<int>(std::clamp(spare / 2, 0L, kCap));
+}
 
 } // namespace
 
 class FolderTotals::Pool
 {
 public:
-    explicit Pool(unsigned threads)
+    explicit Pool(unsigned threads) : m_threads(threads)
     {
         for (unsigned i = 1; i < threads; ++i)
             m_workers.emplace_back([this] { WorkerLoop(); });
@@ -135,11 +204,13 @@ public:
         // The calling thread walks the folder it has just opened; what it
         // shares meanwhile the pool takes, and it helps with the rest.
         m_bytes = 0;
+        m_holdBudget = HoldBudget(m_threads);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             ++m_busy;
         }
-        m_bytes.fetch_add(Walk(path, own.st_dev, fd), std::memory_order_relaxed);
+        m_bytes.fetch_add(Walk(nullptr, path, own.st_dev, fd),
+                          std::memory_order_relaxed);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             --m_busy;
@@ -200,9 +271,11 @@ private:
         m_pending.pop_back();
         ++m_busy;
         lock.unlock();
-        const int fd = OpenFolder(folder.path);
+        const int fd = dirio::OpenFolderAt(AnchorFd(folder.anchor),
+                                           folder.relative);
         const std::uint64_t bytes =
-            Walk(std::move(folder.path), folder.parentDevice, fd);
+            Walk(std::move(folder.anchor), std::move(folder.relative),
+                 folder.parentDevice, fd);
         m_bytes.fetch_add(bytes, std::memory_order_relaxed);
         lock.lock();
         --m_busy;
@@ -210,11 +283,14 @@ private:
             m_allDone.notify_one();
     }
 
-    // Reads the open folder fd (closing it), then goes on down into its
-    // first subfolder relative to the descriptor; the other subfolders are
-    // shared with the pool. At most two descriptors are open per thread,
-    // whatever the depth.
-    std::uint64_t Walk(std::string path, dev_t parentDevice, int fd)
+    // Reads the open folder fd, then goes on down into its first subfolder
+    // relative to the descriptor; the other subfolders are shared with the
+    // pool. `anchor` and `relative` say where fd was reached from. A folder
+    // with subfolders left waiting is held open for them while the budget
+    // allows; otherwise it is closed once read, and a thread has at most two
+    // descriptors of its own open, whatever the depth.
+    std::uint64_t Walk(Anchor anchor, std::string relative, dev_t parentDevice,
+                       int fd)
     {
         std::uint64_t bytes = 0;
         std::vector<std::string> subfolders;
@@ -229,18 +305,38 @@ private:
             }
             subfolders.clear();
             bytes += ReadFolder(fd, subfolders);
+#ifdef VORLUND_WALK_TEST_HOOKS
+            if (testhooks::afterFolderRead)
+                testhooks::afterFolderRead(fd);
+#endif
+            bool held = false;
+            if (subfolders.size() > 1 && TryHold())
+            {
+                anchor = std::make_shared<HeldFolder>(fd, m_held);
+                relative.clear();
+                held = true;
+            }
             int next = -1;
             if (!subfolders.empty())
             {
-                Share(path, subfolders, info.st_dev);
+                Share(anchor, relative, subfolders, info.st_dev);
                 next = openat(fd, subfolders.front().c_str(), kOpenFlags);
-                AppendName(path, subfolders.front().c_str());
+                AppendRelative(relative, subfolders.front().c_str());
             }
-            close(fd);
+            if (!held)
+                close(fd);
             parentDevice = info.st_dev;
             fd = next;
         }
         return bytes;
+    }
+
+    bool TryHold()
+    {
+        if (m_held.fetch_add(1, std::memory_order_relaxed) < m_holdBudget)
+            return true;
+        m_held.fetch_sub(1, std::memory_order_relaxed);
+        return false;
     }
 
     // Sums the files of one folder; collects the names of its subfolders.
@@ -289,7 +385,7 @@ private:
     }
 
     // Every subfolder but the first, which the caller walks itself.
-    void Share(const std::string& path,
+    void Share(const Anchor& anchor, const std::string& relative,
                const std::vector<std::string>& subfolders, dev_t device)
     {
         if (subfolders.size() < 2)
@@ -297,8 +393,11 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             for (size_t i = subfolders.size() - 1; i >= 1; --i)
-                m_pending.push_back(
-                    {ChildPath(path, subfolders[i].c_str()), device});
+            {
+                std::string path = relative;
+                AppendRelative(path, subfolders[i].c_str());
+                m_pending.push_back({anchor, std::move(path), device});
+            }
         }
         if (subfolders.size() > 2)
             m_workAdded.notify_all();
@@ -315,6 +414,9 @@ private:
     unsigned m_busy = 0;
     bool m_stop = false;
     std::atomic<std::uint64_t> m_bytes{0};
+    std::atomic<int> m_held{0}; // folders held open now
+    int m_holdBudget = 0;       // how many may be, this total
+    unsigned m_threads;
     std::vector<std::thread> m_workers;
 };
 

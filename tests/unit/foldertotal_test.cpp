@@ -1,9 +1,15 @@
 #include "core/foldertotal.h"
+#include "core/foldertotal_internal.h"
 
 #include "support/temptree.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,5 +163,180 @@ TEST(NativeFolderTotal, PseudoFileSystemsHoldNoSpace)
         EXPECT_EQ(total.bytes, 0u);
     }
 }
+
+// The native walk while the tree changes under it. The seam runs code of
+// the test's at the moment a folder has been read and before its
+// subfolders are opened.
+class ChangingTreeTest : public ::testing::TestWithParam<Walk>
+{
+protected:
+    void TearDown() override { vorlund::testhooks::afterFolderRead = nullptr; }
+
+    // Calls `change` once, right after the walk has read `folder`.
+    void OnceAfterReading(const std::string& folder, std::function<void()> change)
+    {
+        struct stat info;
+        ASSERT_EQ(stat(folder.c_str(), &info), 0);
+        const ino_t inode = info.st_ino;
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        vorlund::testhooks::afterFolderRead = [=](int fd) {
+            struct stat own;
+            if (fstat(fd, &own) == 0 && own.st_ino == inode && !done->exchange(true))
+                change();
+        };
+    }
+
+    FolderTotals m_totals{GetParam().method, GetParam().threads};
+};
+
+TEST_P(ChangingTreeTest, FolderMovedAfterBeingReadCountsWhole)
+{
+    // "a" holds 999 bytes in nine subfolders, which wait for a thread once
+    // "a" has been read; the rest of the tree holds 1000.
+    struct Case { const char* to; unsigned long long once, twice; };
+    const Case cases[] = {
+        {"a2", 1999, 1999},          // renamed in place: seen once, whole
+        {"dest/a", 1999, 2998},      // moved: whole in one place or in both
+        {"dest/deeper/a", 1999, 2998},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.to);
+        TempTree tree;
+        for (int i = 1; i <= 9; ++i)
+            tree.File("a/s" + std::to_string(i) + "/f", 111);
+        tree.File("b/f", 1000);
+        tree.Folder("dest/deeper");
+        const std::string from = tree.Path("a"), to = tree.Path(c.to);
+        OnceAfterReading(from, [from, to] {
+            EXPECT_EQ(std::rename(from.c_str(), to.c_str()), 0);
+        });
+
+        const FolderTotal total = m_totals.Total(tree.Root());
+        EXPECT_TRUE(total.isFolder);
+        EXPECT_TRUE(total.bytes == c.once || total.bytes == c.twice)
+            << "total " << total.bytes;
+        struct stat moved;
+        EXPECT_EQ(stat(to.c_str(), &moved), 0) << "the move did not happen";
+    }
+}
+
+// Totals taken over and over while another thread creates, renames and
+// deletes folders and files in the tree. The stable part's files are
+// multiples of 8192 bytes, and so are the churning files; the one folder
+// that keeps moving holds 1023 bytes as files of 1, 2, 4 ... 512 bytes, so
+// a total's remainder modulo 8192 tells how that folder was counted: whole
+// (any number of times) or in part.
+TEST_P(ChangingTreeTest, TotalsStayTrueUnderChurn)
+{
+    const unsigned long long kUnit = 8192, kMover = 1023;
+    TempTree tree;
+    unsigned long long stable = 0;
+    for (int i = 0; i < 20; ++i)
+    {
+        tree.File("stable/d" + std::to_string(i) + "/f", kUnit * (i % 3 + 1));
+        stable += kUnit * (i % 3 + 1);
+    }
+    for (int i = 0; i < 10; ++i)
+        tree.File("p0/mover/d" + std::to_string(i) + "/f", 1ULL << i);
+    for (const char* place : {"p1", "p2/x", "p3/y/z"})
+        tree.Folder(place);
+    tree.Folder("churn");
+
+    const int kLive = 6, kFiles = 3; // churning folders alive at once
+    std::atomic<bool> stop{false};
+    std::thread changer([&] {
+        const std::string places[] = {tree.Path("p0/mover"), tree.Path("p1/mover"),
+                                      tree.Path("p2/x/mover"), tree.Path("p3/y/z/mover")};
+        for (unsigned step = 0; !stop; ++step)
+        {
+            std::rename(places[step % 4].c_str(), places[(step + 1) % 4].c_str());
+            const std::string made = tree.Path("churn/n" + std::to_string(step));
+            mkdir(made.c_str(), 0755);
+            for (int f = 0; f < kFiles; ++f)
+            {
+                const std::string file = made + "/f" + std::to_string(f);
+                const int fd = open(file.c_str(), O_WRONLY | O_CREAT, 0644);
+                if (fd >= 0 && ftruncate(fd, kUnit) == 0)
+                    close(fd);
+            }
+            const std::string renamed = tree.Path("churn/r" + std::to_string(step));
+            std::rename(made.c_str(), renamed.c_str());
+            if (step >= kLive)
+            {
+                const std::string old = tree.Path("churn/r" + std::to_string(step - kLive));
+                for (int f = 0; f < kFiles; ++f)
+                    unlink((old + "/f" + std::to_string(f)).c_str());
+                rmdir(old.c_str());
+            }
+        }
+    });
+
+    struct Join
+    {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Join() { stop = true; thread.join(); }
+    } join{stop, changer};
+
+    // Each churning folder counts at most twice (old and new name), the
+    // mover at most as often as it moves during one total.
+    const unsigned long long most = stable + 2 * (kLive + 1) * kFiles * kUnit;
+    for (int round = 0; round < 200; ++round)
+    {
+        const FolderTotal total = m_totals.Total(tree.Root());
+        ASSERT_TRUE(total.isFolder);
+        const unsigned long long mover = total.bytes % kUnit;
+        ASSERT_GE(total.bytes, stable);
+        ASSERT_LE(total.bytes - mover, most);
+        ASSERT_EQ(mover % kMover, 0u) << "the moving folder counted in part: "
+                                       << total.bytes;
+    }
+}
+
+// Many folders waiting at many levels at once, with few descriptors: a
+// chain of 400 folders, each also holding seven leaf folders with a file of
+// one byte. Whatever order the file system lists them in, the chain is
+// walked before some leaf of most levels, so most levels wait at once.
+TEST_P(ChangingTreeTest, WideAndDeepStaysWithinTheDescriptorLimit)
+{
+    TempTree tree;
+    const int depth = 400, leaves = 7;
+    tree.Folder("w");
+    int level = open(tree.Path("w").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(level, 0);
+    for (int i = 0; i < depth; ++i)
+    {
+        for (int leaf = 0; leaf < leaves; ++leaf)
+        {
+            const std::string name = "leaf" + std::to_string(leaf);
+            ASSERT_EQ(mkdirat(level, name.c_str(), 0755), 0);
+            const int file = openat(level, (name + "/f").c_str(),
+                                    O_WRONLY | O_CREAT, 0644);
+            ASSERT_GE(file, 0);
+            ASSERT_EQ(write(file, "x", 1), 1);
+            close(file);
+        }
+        ASSERT_EQ(mkdirat(level, "n", 0755), 0);
+        const int next = openat(level, "n", O_RDONLY | O_DIRECTORY);
+        close(level);
+        ASSERT_GE(next, 0);
+        level = next;
+    }
+    close(level);
+
+    OpenFileLimit limit(256);
+    FolderTotals totals{GetParam().method, GetParam().threads};
+    const FolderTotal total = totals.Total(tree.Path("w"));
+    EXPECT_TRUE(total.isFolder);
+    EXPECT_EQ(total.bytes, static_cast<unsigned long long>(depth * leaves));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NativeWalks, ChangingTreeTest,
+    ::testing::Values(Walk{"OneThread", WalkMethod::Native, 1},
+                      Walk{"Pool", WalkMethod::Native,
+                           vorlund::DefaultWalkThreads()}),
+    [](const ::testing::TestParamInfo<Walk>& info) { return info.param.name; });
 
 } // namespace
