@@ -113,21 +113,63 @@ std::string EncodeName(const std::u32string& text)
     return bytes;
 }
 
+namespace
+{
+
+// Characters that are invisible or change how the text around them is laid
+// out: a name holding them would show as something else than it is.
+bool IsLayoutControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) ||   // C0, DEL, C1
+           c == 0x061C || c == 0x200E || c == 0x200F || // direction marks
+           (c >= 0x202A && c <= 0x202E) ||              // embeddings, overrides
+           (c >= 0x2066 && c <= 0x2069) ||              // isolates
+           c == 0x2028 || c == 0x2029;                  // line, paragraph breaks
+}
+
+void AppendAscii(std::u32string& out, const char* text)
+{
+    while (*text)
+        out += static_cast<char32_t>(*text++);
+}
+
+void AppendEscape(std::u32string& out, char32_t c)
+{
+    char escape[16];
+    if (c == '\n')
+        AppendAscii(out, "\\n");
+    else if (c == '\t')
+        AppendAscii(out, "\\t");
+    else if (IsStandIn(c))
+    {
+        std::snprintf(escape, sizeof escape, "\\x%02X",
+                      static_cast<unsigned>(c - kRawByteBase));
+        AppendAscii(out, escape);
+    }
+    else if (c < 0x80) // a byte of its own: same form as an undecodable one
+    {
+        std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(c));
+        AppendAscii(out, escape);
+    }
+    else // a code point, told apart from a byte
+    {
+        std::snprintf(escape, sizeof escape, "\\u{%X}", static_cast<unsigned>(c));
+        AppendAscii(out, escape);
+    }
+}
+
+} // namespace
+
 std::u32string DisplayName(const std::u32string& text)
 {
     std::u32string shown;
     shown.reserve(text.size());
     for (char32_t c : text)
     {
-        if (!IsStandIn(c))
-        {
+        if (IsStandIn(c) || IsLayoutControl(c))
+            AppendEscape(shown, c);
+        else
             shown += c;
-            continue;
-        }
-        char escape[5];
-        std::snprintf(escape, sizeof escape, "\\x%02X",
-                      static_cast<unsigned>(c - kRawByteBase));
-        shown.append(escape, escape + 4);
     }
     return shown;
 }

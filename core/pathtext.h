@@ -22,7 +22,14 @@ std::u32string DecodeName(const std::string& bytes);
 // else is encoded as UTF-8.
 std::string EncodeName(const std::u32string& text);
 
-// A readable form for display: stand-ins become "\xNN" escapes.
+// A readable form for display, in which every character shows as itself
+// and nothing hides or reorders the characters around it. Escaped:
+// stand-ins as "\xNN" (the byte); newline and tab as "\n" and "\t"; the
+// other C0 controls and DEL as "\xNN"; C1 controls, the bidirectional
+// embeddings, overrides and isolates (U+202A..U+202E, U+2066..U+2069), the
+// marks U+200E, U+200F and U+061C, and the line and paragraph separators
+// U+2028 and U+2029 as "\u{XXXX}". Everything else, right-to-left letters
+// included, is kept: the toolkit lays those out as their readers expect.
 std::u32string DisplayName(const std::u32string& text);
 
 // Appends "/name" to a folder's path, or just "name" where the path already

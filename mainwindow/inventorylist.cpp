@@ -59,8 +59,9 @@ void MainWindow::DisplayItem(unsigned int row, const Item& item, long id)
 
 void MainWindow::FitColumns()
 {
-    m_listCtrl->FitNameColumn();
+    // Column 1 first: how wide column 0 may grow depends on it.
     m_listCtrl->SetColumnWidth(1, 150);
+    m_listCtrl->FitNameColumn();
 }
 
 void MainWindow::WriteSummary(const wxString& path, size_t count,

@@ -1,7 +1,11 @@
 #include "mainwindow/inventorylistctrl.h"
 
+#include <algorithm>
+
+#include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/imaglist.h>
+#include <wx/settings.h>
 
 namespace
 {
@@ -10,6 +14,8 @@ namespace
 // of a fitted column.
 const int kIconGap = 5;
 const int kColumnMargin = 10;
+// Column 0 keeps at least this much however narrow the list gets.
+const int kNarrowestName = 80;
 
 } // namespace
 
@@ -18,6 +24,17 @@ InventoryListCtrl::InventoryListCtrl(wxWindow* parent, wxWindowID id,
                                      long style)
     : wxListCtrl(parent, id, pos, size, style | wxLC_VIRTUAL)
 {
+    Bind(wxEVT_SIZE, &InventoryListCtrl::OnSize, this);
+}
+
+void InventoryListCtrl::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (GetColumnCount() > 1)
+    {
+        FitNameColumn();
+        Refresh();
+    }
 }
 
 void InventoryListCtrl::ClearRows()
@@ -54,13 +71,31 @@ long InventoryListCtrl::FindRow(const wxString& name) const
     return -1;
 }
 
+int InventoryListCtrl::IconWidth() const
+{
+    int width = 0, height = 0;
+    if (wxImageList* icons = GetImageList(wxIMAGE_LIST_SMALL))
+        icons->GetSize(0, width, height);
+    return width;
+}
+
+// The widest column 0 that leaves room for the other columns and a
+// vertical scroll bar inside the list's client area.
+int InventoryListCtrl::NameColumnLimit() const
+{
+    int others = 0;
+    for (int column = 1; column < GetColumnCount(); ++column)
+        others += GetColumnWidth(column);
+    const int room = GetClientSize().x - others -
+                     wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    return std::max(room, kNarrowestName);
+}
+
 void InventoryListCtrl::FitNameColumn()
 {
     if (m_measured < m_rows.size())
     {
-        int iconWidth = 0, iconHeight = 0;
-        if (wxImageList* icons = GetImageList(wxIMAGE_LIST_SMALL))
-            icons->GetSize(0, iconWidth, iconHeight);
+        const int iconWidth = IconWidth();
         wxClientDC dc(this);
         dc.SetFont(GetFont());
         for (; m_measured < m_rows.size(); ++m_measured)
@@ -72,12 +107,29 @@ void InventoryListCtrl::FitNameColumn()
             m_widest = std::max(m_widest, width);
         }
     }
-    SetColumnWidth(0, m_widest + kColumnMargin);
+    SetColumnWidth(0, std::min(m_widest + kColumnMargin, NameColumnLimit()));
+}
+
+wxString InventoryListCtrl::ShownName(long row) const
+{
+    const Row& shown = m_rows[row];
+    const int column = GetColumnWidth(0);
+    if (m_widest + kColumnMargin <= column)
+        return shown.name; // every name fits: nothing to measure
+    int room = column - kColumnMargin;
+    if (shown.image >= 0)
+        room -= IconWidth() + kIconGap;
+    wxClientDC dc(const_cast<InventoryListCtrl*>(this));
+    dc.SetFont(GetFont());
+    if (dc.GetTextExtent(shown.name).x <= room)
+        return shown.name;
+    return wxControl::Ellipsize(shown.name, dc, wxELLIPSIZE_MIDDLE,
+                                std::max(room, 1), wxELLIPSIZE_FLAGS_NONE);
 }
 
 wxString InventoryListCtrl::OnGetItemText(long item, long column) const
 {
-    return column == 0 ? m_rows[item].name : m_rows[item].size;
+    return column == 0 ? ShownName(item) : m_rows[item].size;
 }
 
 int InventoryListCtrl::OnGetItemColumnImage(long item, long column) const

@@ -33,8 +33,14 @@ public:
     // The first row named `name`, or -1.
     long FindRow(const wxString& name) const;
 
-    // Column 0 to the width of its widest entry, icon included.
+    // Column 0 to the width of its widest entry, icon included, but never
+    // so wide that the columns after it leave the visible list; names wider
+    // than that are shown shortened in the middle. Fitted again when the
+    // list changes size.
     void FitNameColumn();
+    // What column 0 shows of `row`: its name, or the name shortened in the
+    // middle where the column is too narrow for it.
+    wxString ShownName(long row) const;
 
 protected:
     wxString OnGetItemText(long item, long column) const override;
@@ -53,6 +59,9 @@ private:
     };
 
     unsigned AttrFor(const wxColour& colour);
+    int NameColumnLimit() const;
+    int IconWidth() const;
+    void OnSize(wxSizeEvent& event);
 
     std::vector<Row> m_rows;
     // One attribute per colour in use; a deque keeps their addresses.

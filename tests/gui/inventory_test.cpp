@@ -95,8 +95,9 @@ protected:
         EXPECT_EQ(List()->GetItemCount(), List()->RowCount());
         for (long i = 0; i < List()->RowCount(); ++i)
         {
-            // What the control draws is what the row holds.
-            EXPECT_EQ(List()->GetItemText(i, 0), List()->RowName(i));
+            // What the control draws is what the row holds (or the name
+            // shortened to fit).
+            EXPECT_EQ(List()->GetItemText(i, 0), List()->ShownName(i));
             EXPECT_EQ(List()->GetItemText(i, 1), List()->RowSize(i));
             rows.push_back({List()->RowName(i), List()->RowSize(i),
                             List()->RowColour(i), List()->RowImage(i),
@@ -452,6 +453,68 @@ TEST_F(InventoryTest, NamesThatAreNotUtf8)
     PressStart();
     EXPECT_EQ(Names(), std::vector<wxString>{wxT("inner")});
     EXPECT_TRUE(g_messages.empty());
+}
+
+// Names that would show as something else than they are, and one so long
+// that it would push the Size column out of view.
+TEST_F(InventoryTest, MisleadingAndLongNamesShowAsTheyAre)
+{
+    const std::string longName = "start-" + std::string(240, 'm') + "-end.txt";
+    ASSERT_EQ(longName.size(), 254u);
+    struct Case { std::string disk; wxString shown; };
+    const Case cases[] = {
+        {"\xE2\x80\xAE" "evil.txt", wxT("\\u{202E}evil.txt")},
+        {"invoice\xE2\x80\xAE" "fdp.exe", wxT("invoice\\u{202E}fdp.exe")},
+        {"line1\nline2.txt", wxT("line1\\nline2.txt")},
+        {"tab\there", wxT("tab\\there")},
+        {"\xE2\x81\xA7" "isolated", wxT("\\u{2067}isolated")},
+        {"\xD9\x85\xD9\x84\xD9\x81.txt", wxString::FromUTF8("\xD9\x85\xD9\x84\xD9\x81.txt")},
+        {longName, wxString::FromUTF8(longName)},
+        {"bad\xFF", wxT("bad\\xFF")},
+    };
+    for (const Case& c : cases)
+        m_tree.File("top/" + c.disk, 3);
+    m_tree.File("top/sub\n\xE2\x80\xAE" "folder/inner", 5);
+    const std::string top = m_tree.Path("top");
+    Start(top);
+
+    const wxString shownTop = wxString::FromUTF8(top);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        const long row = List()->FindRow(c.shown);
+        ASSERT_NE(row, -1);
+        g_messages.clear();
+        Activate(row);
+        ASSERT_EQ(g_messages.size(), 1u);
+        EXPECT_EQ(g_messages[0].text, wxT("File: ") + shownTop + wxT("/") + c.shown +
+                                          wxT("\r\nSize: 3 bytes"));
+    }
+    EXPECT_EQ(Summary(), shownTop + wxT(": 9 items,   29 B total"));
+
+    // The long name is shortened in the middle, and only in the list; the
+    // Size column stays inside the list.
+    const long longRow = List()->FindRow(wxString::FromUTF8(longName));
+    const wxString shortened = List()->GetItemText(longRow, 0);
+    EXPECT_LT(shortened.length(), longName.size());
+    EXPECT_TRUE(shortened.StartsWith(wxT("start-m")) && shortened.EndsWith(wxT("m-end.txt")))
+        << shortened;
+    EXPECT_NE(shortened.Find(wxT("...")), wxNOT_FOUND);
+    EXPECT_LE(List()->GetColumnWidth(0) + List()->GetColumnWidth(1),
+              List()->GetClientSize().x);
+    EXPECT_EQ(List()->GetItemText(List()->FindRow(wxT("tab\\there")), 0),
+              wxT("tab\\there"));
+
+    // Drilling into the folder reaches the disk with its real name.
+    const wxString sub = wxT("sub\\n\\u{202E}folder");
+    g_messages.clear();
+    Open(sub);
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_EQ(Names(), (std::vector<wxString>{wxT(".."), wxT("inner")}));
+    EXPECT_EQ(Summary(), shownTop + wxT("/") + sub + wxT(": 1 items,    5 B total"));
+    PressStart(); // from the picker, which holds the real path
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_EQ(Names(), std::vector<wxString>{wxT("inner")});
 }
 
 TEST_F(InventoryTest, LinkToAFolderDrillsIntoItsTarget)

@@ -48,4 +48,34 @@ TEST(PathText, UndecodableBytesShowAsEscapes)
     EXPECT_EQ(Utf8(DecodeName("caf\xC3\xA9")), "caf\xC3\xA9");
 }
 
+TEST(PathText, InvisibleAndLayoutCharactersShowAsEscapes)
+{
+    struct Case { const char* name; const char* shown; };
+    const Case cases[] = {
+        {"\xE2\x80\xAE" "evil.txt", "\\u{202E}evil.txt"},           // RLO
+        {"invoice\xE2\x80\xAE" "fdp.exe", "invoice\\u{202E}fdp.exe"},
+        {"line1\nline2.txt", "line1\\nline2.txt"},
+        {"a\tb", "a\\tb"},
+        {"bell\x07" "del\x7F", "bell\\x07del\\x7F"},
+        {"c1\xC2\x85" "x", "c1\\u{85}x"},                           // NEL
+        {"\xE2\x81\xA7" "iso\xE2\x81\xA9", "\\u{2067}iso\\u{2069}"},
+        {"lrm\xE2\x80\x8E" "rlm\xE2\x80\x8F" "alm\xD8\x9C", "lrm\\u{200E}rlm\\u{200F}alm\\u{61C}"},
+        {"lre\xE2\x80\xAA" "pdf\xE2\x80\xAC", "lre\\u{202A}pdf\\u{202C}"},
+        {"ls\xE2\x80\xA8" "ps\xE2\x80\xA9", "ls\\u{2028}ps\\u{2029}"},
+        // Kept as they are: right-to-left letters, joiners that scripts
+        // need, a backslash, and a byte that is not UTF-8 keeps its form.
+        {"\xD9\x85\xD9\x84\xD9\x81.txt", "\xD9\x85\xD9\x84\xD9\x81.txt"}, // Arabic
+        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}, // Hebrew
+        {"zw\xE2\x80\x8Cnj", "zw\xE2\x80\x8Cnj"},
+        {"back\\slash", "back\\slash"},
+        {"\x85" "raw", "\\x85raw"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Utf8(DecodeName(c.name)), c.shown);
+        EXPECT_EQ(EncodeName(DecodeName(c.name)), c.name); // the disk's name
+    }
+}
+
 } // namespace
