@@ -6,6 +6,7 @@
 
 #include <wx/filepicker.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 wxBEGIN_EVENT_TABLE(MainWindow, wxDialog)
@@ -31,8 +32,18 @@ void MainWindow::OnButtonClick(wxCommandEvent& WXUNUSED(event))
 {
     wxSetCursor(wxCursor(wxCURSOR_WAIT));
     ClearContent();
-    GetContent(m_dirPicker->GetPath(), m_nextId, 0);
+    GetContent(PickerPath(), m_nextId, 0);
     wxSetCursor(wxNullCursor);
+}
+
+// What the picker's field holds, as typed: the picker itself takes only
+// paths of folders that exist, and one typed that does not must reach the
+// scan to be reported.
+wxString MainWindow::PickerPath() const
+{
+    if (wxTextCtrl* field = m_dirPicker->GetTextCtrl())
+        return field->GetValue();
+    return m_dirPicker->GetPath();
 }
 
 void MainWindow::OnListctrlItemActivated(wxListEvent& event)

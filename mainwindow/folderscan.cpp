@@ -90,6 +90,7 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
         // figure known, and the folder stays unscanned for a later try.
         s_messageBox(wxT("Unable to opet directory ") + path, wxT("Message"),
                      wxOK | wxCENTRE);
+        FocusFirstRow(); // the parent row, if any: the way back
         return -1;
     }
     folder->size = 0;
@@ -122,5 +123,6 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
     folder->scanned = true;
     FitColumns();
     WriteSummary(folder->path, folder->children.size(), folder->size);
+    FocusFirstRow();
     return folderId;
 }

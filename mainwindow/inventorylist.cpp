@@ -97,4 +97,15 @@ void MainWindow::DisplayList(long id)
     FitColumns();
     m_listCtrl->Show(true);
     WriteSummary(folder->path, count, total);
+    FocusFirstRow();
+}
+
+void MainWindow::FocusFirstRow()
+{
+    if (m_listCtrl->RowCount() > 0)
+    {
+        m_listCtrl->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+        m_listCtrl->EnsureVisible(0);
+    }
+    m_listCtrl->SetFocus();
 }

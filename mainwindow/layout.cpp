@@ -119,9 +119,12 @@ void MainWindow::CreateControls()
     folderRow->Add(new wxStaticText(this, wxID_STATIC, _("Starting point:")),
                    0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
+    // No wxDIRP_CHANGE_DIR: the program never uses the working directory,
+    // and with it every partial path typed into the field, which does not
+    // exist yet, opened an error box and swallowed the keys after it.
     m_dirPicker = new wxDirPickerCtrl(this, ID_DIRPICKERCTRL, wxEmptyString,
         wxEmptyString, wxDefaultPosition, wxSize(420, -1),
-        wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST | wxDIRP_CHANGE_DIR);
+        wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
     if (ShowToolTips())
         m_dirPicker->SetToolTip(_("Select starting folder to calculate size"));
     folderRow->Add(m_dirPicker, 1,

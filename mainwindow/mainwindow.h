@@ -119,7 +119,11 @@ public:
     ItemsHash m_items;
 
 private:
+    wxString PickerPath() const;
     void PrepareList();
+    // Gives the list the keyboard focus with its first row current, so
+    // that arrows, Home/End and Enter work at once.
+    void FocusFirstRow();
     void AddParentRow(long parentId);
     void FitColumns();
     void WriteSummary(const wxString& path, size_t count, std::uint64_t total);

@@ -8,6 +8,7 @@
 #include <wx/checkbox.h>
 #include <wx/filepicker.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -115,6 +116,12 @@ protected:
     }
 
     const Item& ItemAt(long id) { return *m_window->m_items[id]; }
+
+    // The row arrows and Enter act on.
+    long CurrentRow() const
+    {
+        return List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    }
 
     // Folder names, then file names, each in the file system's order.
     static std::vector<wxString> ExpectedOrder(const std::string& path)
@@ -290,8 +297,10 @@ TEST_F(InventoryTest, DrillDownAndBackFromMemory)
     Start(top);
     const std::vector<wxString> topRows = Names();
     EXPECT_EQ(List()->FindRow(wxT("..")), -1);
+    EXPECT_EQ(CurrentRow(), 0);
 
     Open(wxT("sub"));
+    EXPECT_EQ(CurrentRow(), 0);
     std::vector<Row> rows = Rows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].name, wxT(".."));
@@ -307,9 +316,11 @@ TEST_F(InventoryTest, DrillDownAndBackFromMemory)
     m_tree.File("top/sub/later", 1000);
     Activate(0);
     EXPECT_EQ(Names(), topRows);
+    EXPECT_EQ(CurrentRow(), 0);
     EXPECT_EQ(Picker(), wxString::FromUTF8(top));
     Open(wxT("sub"));
     EXPECT_EQ(Rows().size(), 3u);
+    EXPECT_EQ(CurrentRow(), 0);
     const long nextId = m_window->m_nextId;
 
     Open(wxT("deeper"));
@@ -515,6 +526,40 @@ TEST_F(InventoryTest, MisleadingAndLongNamesShowAsTheyAre)
     PressStart(); // from the picker, which holds the real path
     EXPECT_TRUE(g_messages.empty());
     EXPECT_EQ(Names(), std::vector<wxString>{wxT("inner")});
+}
+
+// The picker's field typed into a character at a time, as a person does:
+// every partial path is taken as it comes, the working directory stays, and
+// Start scans what the field holds, existing or not.
+TEST_F(InventoryTest, TypedPathIsWhatStartScans)
+{
+    m_tree.File("typed/inner", 7);
+    char before[4096];
+    ASSERT_TRUE(getcwd(before, sizeof before));
+    wxTextCtrl* field = m_window->m_dirPicker->GetTextCtrl();
+    ASSERT_TRUE(field);
+
+    const auto type = [field](const wxString& text) {
+        field->Clear();
+        for (const wxUniChar c : text)
+            field->AppendText(wxString(c)); // one change event a character
+    };
+    const wxString typed = wxString::FromUTF8(m_tree.Path("typed"));
+    type(typed);
+    EXPECT_EQ(Picker(), typed);
+    char after[4096];
+    ASSERT_TRUE(getcwd(after, sizeof after));
+    EXPECT_STREQ(after, before);
+    PressStart();
+    EXPECT_EQ(Names(), std::vector<wxString>{wxT("inner")});
+    EXPECT_TRUE(g_messages.empty());
+
+    const wxString missing = typed + wxT("/not there");
+    type(missing);
+    PressStart();
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text, wxT("Unable to opet directory ") + missing);
+    EXPECT_EQ(g_messages[0].caption, wxT("Message"));
 }
 
 TEST_F(InventoryTest, LinkToAFolderDrillsIntoItsTarget)

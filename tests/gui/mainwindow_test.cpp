@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, ExactlyFiveControlsHaveTooltips)
     for (wxWindow* control : Controls())
     {
         // A picker hands its tooltip on to the parts it is made of.
-        wxPickerBase* picker = wxDynamicCast(control, wxPickerBase);
+        wxPickerBase* picker = dynamic_cast<wxPickerBase*>(control);
         wxWindow* tipped = picker ? picker->GetPickerCtrl() : control;
         if (!tipped->GetToolTipText().empty())
             tips[control->GetId()] = tipped->GetToolTipText();
@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, LegendShowsTheNineClassesInTheirColours)
 
     std::vector<wxStaticText*> texts;
     for (wxWindow* child : m_window->m_sidePanel->GetChildren())
-        if (wxStaticText* text = wxDynamicCast(child, wxStaticText))
+        if (wxStaticText* text = dynamic_cast<wxStaticText*>(child))
             texts.push_back(text);
     ASSERT_EQ(texts.size(), 12u); // note, title, nine entries, hint
 
