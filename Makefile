@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup configure build run test bench screenshot install clean
+.PHONY: all setup configure build run test sanitize package bench screenshot install clean
 
 all: build
 
@@ -25,6 +25,12 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ../scripts/with-display.sh ctest --output-on-failure
 
+sanitize: setup
+	scripts/sanitize.sh
+
+package: build
+	cd $(BUILD_DIR) && cpack
+
 bench: build
 	@scripts/setup.sh time
 	scripts/with-display.sh bench/run.sh $(BUILD_DIR)
@@ -37,4 +43,4 @@ install: build
 	cmake --install $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-asan build-tsan

@@ -1,0 +1,62 @@
+# Helpers for the end-to-end scripts: waiting on conditions of the X
+# display, never for a fixed time. Source it; every wait gives up after a
+# bound and then answers false.
+
+VORLUND_TITLE="Vorlund - File Inventory and Disk Usage Analyzer"
+
+# wait_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+wait_until() {
+    local seconds=$1 tries
+    shift
+    tries=$((seconds * 10))
+    while [ "$tries" -gt 0 ]; do
+        "$@" && return 0
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
+# window_of PID TITLE: the id of the process's visible window so titled.
+window_of() {
+    xdotool search --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1
+}
+
+has_window() { [ -n "$(window_of "$1" "$2")" ]; }
+
+# window_painted ID: the window's pixels are more than a blank area.
+window_painted() {
+    local colours
+    colours=$(import -window "$1" -format '%k' info: 2>/dev/null) || return 1
+    [ "${colours:-0}" -gt 16 ]
+}
+
+# wait_for_window PID TITLE: prints the window's id once it is mapped and
+# drawn, so that input sent to it is not lost.
+wait_for_window() {
+    local id
+    wait_until 20 has_window "$1" "$2" || return 1
+    id=$(window_of "$1" "$2")
+    wait_until 20 window_painted "$id" || return 1
+    echo "$id"
+}
+
+# wait_for_exit PID SECONDS: the process has ended.
+wait_for_exit() {
+    wait_until "$2" bash -c "! kill -0 $1 2>/dev/null"
+}
+
+# colour_share IMAGE RGB [GEOMETRY]: the share of pixels of exactly that
+# colour, in a part of the image if GEOMETRY (WxH+X+Y) is given.
+colour_share() {
+    local image=$1 rgb=$2 crop=()
+    [ -n "${3:-}" ] && crop=(-crop "$3" +repage)
+    convert "$image" "${crop[@]}" -fill black +opaque "rgb($rgb)" \
+        -fill white -opaque "rgb($rgb)" -format '%[fx:mean]' info:
+}
+
+# has_colour IMAGE RGB [GEOMETRY]: some pixel has exactly that colour
+# (glyph cores are opaque, so text drawn in it shows).
+has_colour() {
+    awk -v s="$(colour_share "$@")" 'BEGIN {exit !(s > 0)}'
+}
