@@ -13,6 +13,7 @@
 #include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -54,6 +55,31 @@ wxFont LinkFont()
 {
     return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
                   wxFONTWEIGHT_NORMAL, false, wxT("Sans"));
+}
+
+// The size-class colours, the Start label and the link are chosen for a
+// light background; on a dark theme most of them could not be read. There
+// the list, the legend's panel and the Start button get a light background
+// of their own (and dark plain text), and the link a light blue; on a light
+// theme nothing changes.
+void KeepColouredTextsReadable(wxWindow* list, wxWindow* panel, wxButton* start,
+                               LinkCtrl* link)
+{
+    if (!wxSystemSettings::GetAppearance().IsUsingDarkBackground())
+        return;
+    for (wxWindow* light : {list, panel})
+    {
+        light->SetBackgroundColour(*wxWHITE);
+        light->SetForegroundColour(*wxBLACK);
+    }
+    for (wxWindow* child : panel->GetChildren())
+        if (!child->UseForegroundColour()) // the legend keeps its colours
+            child->SetForegroundColour(*wxBLACK);
+    start->SetBackgroundColour(*wxWHITE); // the label keeps its colour
+    const wxColour lightBlue(140, 180, 255);
+    link->SetNormalColour(lightBlue);
+    link->SetVisitedColour(lightBlue);
+    link->SetHoverColour(lightBlue);
 }
 
 // The side panel right of the list: note, legend and navigation hint.
@@ -197,4 +223,5 @@ void MainWindow::CreateControls()
 
     m_dirPicker->SetPath(wxStandardPaths::Get().GetDocumentsDir());
     m_listCtrl->SetImageList(m_imageList, wxIMAGE_LIST_SMALL);
+    KeepColouredTextsReadable(m_listCtrl, m_sidePanel, start, link);
 }
