@@ -107,5 +107,5 @@ void MainWindow::FocusFirstRow()
         m_listCtrl->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
         m_listCtrl->EnsureVisible(0);
     }
-    m_listCtrl->SetFocus();
+    m_listCtrl->TakeFocus();
 }

@@ -25,6 +25,30 @@ InventoryListCtrl::InventoryListCtrl(wxWindow* parent, wxWindowID id,
     : wxListCtrl(parent, id, pos, size, style | wxLC_VIRTUAL)
 {
     Bind(wxEVT_SIZE, &InventoryListCtrl::OnSize, this);
+    // The generic control draws and handles its rows in a child window,
+    // where Enter on the current row activated nothing unless that row was
+    // also selected. Enter is taken there first and activates the current
+    // row. A native control has no such child and does it itself.
+    for (wxWindow* child : GetChildren())
+        if (child->AcceptsFocus())
+            child->Bind(wxEVT_CHAR, &InventoryListCtrl::OnRowsChar, this);
+}
+
+void InventoryListCtrl::OnRowsChar(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const long current = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.HasModifiers() ||
+        current < 0)
+    {
+        event.Skip();
+        return;
+    }
+    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, GetId());
+    activate.SetEventObject(this);
+    activate.m_itemIndex = current;
+    activate.m_item.m_itemId = current;
+    GetEventHandler()->ProcessEvent(activate);
 }
 
 void InventoryListCtrl::OnSize(wxSizeEvent& event)
@@ -69,6 +93,21 @@ long InventoryListCtrl::FindRow(const wxString& name) const
         if (m_rows[i].name == name)
             return static_cast<long>(i);
     return -1;
+}
+
+void InventoryListCtrl::TakeFocus()
+{
+    // The generic control draws its rows in a child window, which handles
+    // the keys (arrows, Home/End, Enter) and so must hold the focus; the
+    // focus on the control itself stays there and the keys go nowhere. A
+    // native control has no such child.
+    for (wxWindow* child : GetChildren())
+        if (child->AcceptsFocus())
+        {
+            child->SetFocus();
+            return;
+        }
+    SetFocus();
 }
 
 int InventoryListCtrl::IconWidth() const

@@ -38,6 +38,8 @@ public:
     // than that are shown shortened in the middle. Fitted again when the
     // list changes size.
     void FitNameColumn();
+    // Gives the keyboard focus to where the keys for the rows go.
+    void TakeFocus();
     // What column 0 shows of `row`: its name, or the name shortened in the
     // middle where the column is too narrow for it.
     wxString ShownName(long row) const;
@@ -62,6 +64,7 @@ private:
     int NameColumnLimit() const;
     int IconWidth() const;
     void OnSize(wxSizeEvent& event);
+    void OnRowsChar(wxKeyEvent& event);
 
     std::vector<Row> m_rows;
     // One attribute per colour in use; a deque keeps their addresses.

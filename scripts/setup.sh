@@ -5,7 +5,7 @@ set -eu
 
 packages=(cmake g++ make pkg-config libwxgtk3.2-dev libgtest-dev
           libx11-dev xvfb xauth xdotool imagemagick fonts-dejavu-core
-          openbox dpkg-dev file desktop-file-utils appstream "$@")
+          openbox x11-utils dpkg-dev file desktop-file-utils appstream "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -24,7 +24,7 @@ truncate -s 200K "$docs/notes.odt"
 truncate -s 700 "$docs/todo.txt"
 touch "$docs/.hidden"
 
-HOME=$home SCAN_WAIT=3 XCLOSE=$xclose "$(dirname "$0")/../scripts/screenshot.sh" "$program" "$output" start || exit 1
+HOME=$home XCLOSE=$xclose "$(dirname "$0")/../scripts/screenshot.sh" "$program" "$output" start || exit 1
 
 failures=0
 # A colour is drawn when some pixel has it exactly: glyph cores are opaque.

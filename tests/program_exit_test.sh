@@ -5,31 +5,20 @@
 set -u
 program=$1
 xclose=$2
-title="Vorlund - File Inventory and Disk Usage Analyzer"
+. "$(dirname "$0")/lib/x11.sh"
 failures=0
-
-wait_for_window() {
-    local pid=$1 id
-    for _ in $(seq 1 100); do
-        id=$(xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
 
 # Runs the program, ends it with the given action, checks the status.
 check() {
     local how=$1 pid id status
     "$program" >/dev/null 2>&1 &
     pid=$!
-    if ! id=$(wait_for_window "$pid"); then
+    if ! id=$(wait_for_window "$pid" "$VORLUND_TITLE"); then
         echo "FAIL $how: the window did not appear"
         kill "$pid" 2>/dev/null
         failures=$((failures + 1))
         return
     fi
-    sleep 0.5
     case $how in
         quit)
             # The Quit button sits at the right end of the bottom row.
@@ -38,11 +27,7 @@ check() {
         close)
             "$xclose" "$id" ;;
     esac
-    for _ in $(seq 1 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
+    if ! wait_for_exit "$pid" 10; then
         echo "FAIL $how: the program is still running"
         kill "$pid"
         failures=$((failures + 1))

@@ -117,6 +117,19 @@ protected:
 
     const Item& ItemAt(long id) { return *m_window->m_items[id]; }
 
+    // Enter as the list gets it: in the window that holds the rows.
+    void PressEnter()
+    {
+        wxWindow* rows = List();
+        for (wxWindow* child : List()->GetChildren())
+            if (child->AcceptsFocus())
+                rows = child;
+        wxKeyEvent key(wxEVT_CHAR);
+        key.m_keyCode = WXK_RETURN;
+        key.SetEventObject(rows);
+        rows->GetEventHandler()->ProcessEvent(key);
+    }
+
     // The row arrows and Enter act on.
     long CurrentRow() const
     {
@@ -330,6 +343,14 @@ TEST_F(InventoryTest, DrillDownAndBackFromMemory)
     Activate(0);
     EXPECT_EQ(Names()[0], wxT(".."));
     EXPECT_EQ(m_window->m_nextId, nextId + 1);
+
+    // Enter acts on the current row, which is the first after each listing.
+    PressEnter(); // ".." back to the top
+    EXPECT_EQ(Names(), topRows);
+    PressEnter(); // into the first folder
+    EXPECT_EQ(Picker(), wxString::FromUTF8(top + "/") + topRows[0]);
+    PressEnter(); // ".." back to the top
+    Open(wxT("sub"));
 
     // Start from the folder navigation left in the picker.
     Start(Picker().ToStdString());

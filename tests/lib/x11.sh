@@ -19,7 +19,7 @@ wait_until() {
 
 # window_of PID TITLE: the id of the process's visible window so titled.
 window_of() {
-    xdotool search --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1
+    xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1
 }
 
 has_window() { [ -n "$(window_of "$1" "$2")" ]; }
@@ -60,3 +60,7 @@ colour_share() {
 has_colour() {
     awk -v s="$(colour_share "$@")" 'BEGIN {exit !(s > 0)}'
 }
+
+# has_focus ID: the window has the keyboard focus (a window manager gives it
+# to a new window a moment after mapping it).
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
