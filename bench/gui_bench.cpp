@@ -1,9 +1,17 @@
 // vorlund-gui-bench TREE DATADIR RUNS: the inventory's own cost, in-process
-// on a display (Xvfb under `make bench`):
+// on a display (Xvfb under `make bench`), with the window mapped and its
+// events processed after each command as the program's loop would, so that
+// the figures are what a user waits for:
 //  - Start on TREE, beside the recursive total of TREE alone;
 //  - Start on a folder of 100,000 files and 2,000 subfolders, beside the
-//    insertion of 100,000 plain rows into a bare list control.
+//    folder's total alone (the floor: reading it and sizing every entry) and
+//    beside the insertion of 100,000 plain rows into a bare list control,
+//    with where Start's time goes, stage by stage;
+//  - ".." back to that folder from memory after drilling into a subfolder.
+// vorlund-gui-bench --memory FOLDER: Start on FOLDER, then prints the rows
+// listed and the process's peak resident memory in KB.
 #include "core/foldertotal.h"
+#include "mainwindow/inventorylistctrl.h"
 #include "mainwindow/mainwindow.h"
 
 #include <wx/app.h>
@@ -12,6 +20,8 @@
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/stattext.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,30 +63,89 @@ void Print(const char* what, const std::vector<double>& runs)
     std::printf("\n");
 }
 
+// Processes the events that are waiting, paints included, until none is.
+void Settle()
+{
+    for (int round = 0; round < 1000; ++round)
+    {
+        wxTheApp->Yield(true);
+        if (!wxTheApp->Pending())
+            break;
+    }
+}
+
 MainWindow* NewWindow()
 {
     MainWindow* window = new MainWindow(NULL, ID_MAINWINDOW, wxT("bench"),
         wxDefaultPosition, wxSize(640, 480),
         wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX);
     window->Show();
+    for (int round = 0; round < 200 && !window->IsShownOnScreen(); ++round)
+        Settle();
+    window->Update();
+    Settle();
     return window;
 }
 
-// Presses Start on `path` through the button's real event.
-double TimeStart(const std::string& path)
+void Press(MainWindow* window)
+{
+    wxWindow* button = window->FindWindow(ID_BUTTON);
+    wxCommandEvent click(wxEVT_BUTTON, ID_BUTTON);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+void Activate(MainWindow* window, long row)
+{
+    wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, ID_LISTCTRL);
+    event.m_itemIndex = row;
+    event.SetEventObject(window->m_listCtrl);
+    window->m_listCtrl->GetEventHandler()->ProcessEvent(event);
+}
+
+// Presses Start on `path` through the button's real event and processes
+// the events that follow, painting included. `afterPaint` gets the time
+// spent on the events after the handler.
+double TimeStart(const std::string& path, double* afterPaint = nullptr)
 {
     MainWindow* window = NewWindow();
     window->m_dirPicker->SetPath(wxString::FromUTF8(path));
-    wxWindow* button = window->FindWindow(ID_BUTTON);
+    double handler = 0;
     const double seconds = Seconds([&] {
-        wxCommandEvent click(wxEVT_BUTTON, ID_BUTTON);
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
+        handler = Seconds([&] { Press(window); });
+        Settle();
     });
+    if (afterPaint)
+        *afterPaint += seconds - handler;
     if (window->m_summaryText->GetLabel().empty())
         std::fprintf(stderr, "Start on %s wrote no summary line\n", path.c_str());
     delete window;
     return seconds;
+}
+
+// Start on `path`, a drill-down into its first subfolder, then ".." back
+// to `path` from memory, timed with the events after it.
+double TimeBack(const std::string& path)
+{
+    MainWindow* window = NewWindow();
+    window->m_dirPicker->SetPath(wxString::FromUTF8(path));
+    Press(window);
+    Settle();
+    Activate(window, 0);
+    Settle();
+    const double seconds = Seconds([&] {
+        Activate(window, 0);
+        Settle();
+    });
+    delete window;
+    return seconds;
+}
+
+long PeakKilobytes()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 double TimeBareRows(int rows)
@@ -86,10 +155,12 @@ double TimeBareRows(int rows)
                                       wxSize(480, 340), wxLC_REPORT);
     list->InsertColumn(0, wxT("Name"));
     dialog->Show();
+    Settle();
     const double seconds = Seconds([&] {
         for (int i = 0; i < rows; ++i)
             list->InsertItem(i, wxString::Format(wxT("f%d.dat"), i));
         list->Update();
+        Settle();
     });
     delete dialog;
     return seconds;
@@ -97,26 +168,66 @@ double TimeBareRows(int rows)
 
 } // namespace
 
+int Memory(const std::string& folder)
+{
+    MainWindow* window = NewWindow();
+    window->m_dirPicker->SetPath(wxString::FromUTF8(folder));
+    Press(window);
+    Settle();
+    std::printf("%d %ld\n", window->m_listCtrl->GetItemCount(), PeakKilobytes());
+    delete window;
+    return 0;
+}
+
+void StartStages(const std::string& flat, int runs)
+{
+    std::vector<ScanStages> stages(runs);
+    std::vector<double> after(runs, 0.0);
+    for (int i = 0; i < runs; ++i)
+    {
+        MainWindow::s_scanStages = &stages[i];
+        TimeStart(flat, &after[i]);
+        MainWindow::s_scanStages = nullptr;
+    }
+    const auto median = [&](double ScanStages::*stage) {
+        std::vector<double> values;
+        for (const ScanStages& run : stages)
+            values.push_back(run.*stage);
+        return Median(values);
+    };
+    std::printf("  where Start's time goes (medians): read %.3f s, totals %.3f s, "
+                "item store %.3f s, rows %.3f s, fitting the column %.3f s, "
+                "painting during the scan %.3f s, events after it %.3f s\n",
+                median(&ScanStages::read), median(&ScanStages::totals),
+                median(&ScanStages::store), median(&ScanStages::rows),
+                median(&ScanStages::fit), median(&ScanStages::paint), Median(after));
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    const bool memory = argc == 3 && std::string(argv[1]) == "--memory";
+    if (argc != 4 && !memory)
     {
-        std::fprintf(stderr, "usage: vorlund-gui-bench TREE DATADIR RUNS\n");
+        std::fprintf(stderr, "usage: vorlund-gui-bench TREE DATADIR RUNS\n"
+                             "       vorlund-gui-bench --memory FOLDER\n");
         return 1;
     }
-    const std::string tree = argv[1];
-    const std::string flat = std::string(argv[2]) + "/flat-2k-100k";
-    const int runs = std::max(1, std::atoi(argv[3]));
 
     wxApp::SetInstance(new BenchApp);
     if (!wxEntryStart(argc, argv))
         return 1;
     wxTheApp->CallOnInit();
     wxLog::EnableLogging(false);
+    if (memory)
+        return Memory(argv[2]);
 
-    std::printf("== Start in the window, warm cache, %d runs each ==\n", runs);
+    const std::string tree = argv[1];
+    const std::string flat = std::string(argv[2]) + "/flat-2k-100k-names";
+    const int runs = std::max(1, std::atoi(argv[3]));
+
+    std::printf("== Start in the mapped window, warm cache, %d runs each ==\n", runs);
     vorlund::FolderTotals totals;
-    std::vector<double> start, total, flatStart, bare;
+    std::vector<double> start, total, flatStart, floor, back, bare;
     for (int i = 0; i < runs; ++i)
     {
         total.push_back(Seconds([&] { totals.Total(tree); }));
@@ -129,13 +240,23 @@ int main(int argc, char** argv)
 
     for (int i = 0; i < runs; ++i)
     {
+        floor.push_back(Seconds([&] { vorlund::FolderTotals own; own.Total(flat); }));
         bare.push_back(TimeBareRows(100000));
         flatStart.push_back(TimeStart(flat));
+        back.push_back(TimeBack(flat));
     }
+    std::printf("\n");
+    Print("floor: total of 100,000 files", floor);
     Print("Start on 100,000 files, 2,000 dirs", flatStart);
+    Print("\"..\" back to it from memory", back);
     Print("100,000 plain rows, bare list", bare);
-    std::printf("Start / bare rows:                 %.3f  (target <= 1.5)\n",
+    std::printf("Start / floor:                     %.3f  (target <= 3)\n",
+                Median(flatStart) / Median(floor));
+    std::printf("back from memory / floor:          %.3f  (target <= 1)\n",
+                Median(back) / Median(floor));
+    std::printf("Start / bare rows:                 %.3f\n",
                 Median(flatStart) / Median(bare));
+    StartStages(flat, runs);
 
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -1,7 +1,7 @@
 // make-bench-tree ROOT FOLDERS FILES MAXBYTES [SEED]: writes a tree of
 // FOLDERS folders holding FILES files of 0 to MAXBYTES bytes, always the same
 // for the same arguments. With --flat first, ROOT itself holds all the files
-// and FOLDERS - 1 empty subfolders. Files are sparse (truncated to their length), so
+// and FOLDERS - 1 empty subfolders, the files named with 15 to 55 characters. Files are sparse (truncated to their length), so
 // the tree is quick to write and takes little disk, while every length and
 // every folder is real to a walk.
 #include <fcntl.h>
@@ -49,11 +49,21 @@ int main(int argc, char** argv)
         }
         paths.push_back(std::move(path));
     }
+    // Flat folders get names of 15 to 55 characters, as people's files have.
+    const auto name = [&](long i) {
+        std::string name = "f" + std::to_string(i) + ".dat";
+        if (!flat)
+            return name;
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyz_-ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        const size_t length = 15 + random() % 41;
+        while (name.size() < length)
+            name.insert(name.size() - 4, 1, letters[random() % (sizeof letters - 1)]);
+        return name;
+    };
     unsigned long long total = 0;
     for (long i = 0; i < files; ++i)
     {
-        const std::string path = paths[flat ? 0 : random() % paths.size()] + "/f" +
-                                 std::to_string(i) + ".dat";
+        const std::string path = paths[flat ? 0 : random() % paths.size()] + "/" + name(i);
         const long length = static_cast<long>(random() % (maxBytes + 1));
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || ftruncate(fd, length) != 0)

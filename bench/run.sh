@@ -62,7 +62,7 @@ else
     echo "vorlund-total / du -sb:            $(ratio "$mv_" "$md")  (target <= 0.5)"
 fi
 
-flat=$data/flat-2k-100k
+flat=$data/flat-2k-100k-names
 if [ ! -f "$flat.total" ]; then
     echo "Writing the flat folder (100,000 files, 2,000 subfolders) to $flat ..."
     rm -rf "$flat"

@@ -10,6 +10,8 @@
 #include <wx/checkbox.h>
 #include <wx/filename.h>
 
+#include <chrono>
+
 namespace
 {
 
@@ -28,7 +30,34 @@ std::string JoinDisk(const std::string& folder, const std::string& name)
     return path;
 }
 
+// Adds the time of its scope to one stage of MainWindow::s_scanStages, when
+// that is set.
+class StageClock
+{
+public:
+    explicit StageClock(double ScanStages::*stage) : m_stage(stage)
+    {
+        if (MainWindow::s_scanStages)
+            m_start = std::chrono::steady_clock::now();
+    }
+    ~StageClock()
+    {
+        if (MainWindow::s_scanStages)
+            MainWindow::s_scanStages->*m_stage +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start)
+                    .count();
+    }
+    StageClock(const StageClock&) = delete;
+    StageClock& operator=(const StageClock&) = delete;
+
+private:
+    double ScanStages::*m_stage;
+    std::chrono::steady_clock::time_point m_start;
+};
+
 } // namespace
+
+ScanStages* MainWindow::s_scanStages = nullptr;
 
 // Records a new child of `folder` under the next identifier and adds its
 // size to the folder's.
@@ -48,6 +77,40 @@ Item* MainWindow::AddChild(Item& folder, long folderId, const wxString& name,
     m_items[id] = item;
     folder.size += size;
     return item;
+}
+
+// Records one entry of the folder being scanned and adds its row.
+void MainWindow::AddEntry(Item& folder, long folderId, const std::string& diskName,
+                          bool isFolder, std::uint64_t size, unsigned int row)
+{
+    const long childId = m_nextId;
+    Item* item;
+    {
+        StageClock clock(&ScanStages::store);
+        item = AddChild(folder, folderId, FromDisk(diskName), isFolder, size);
+    }
+    StageClock clock(&ScanStages::rows);
+    DisplayItem(row, *item, childId);
+}
+
+// Shows the subfolder rows added so far, their sizes just known: at most
+// 25 times a second, since a repaint lays out every visible row again and,
+// after every row, cost many times the scan itself in a folder of many
+// small subfolders.
+void MainWindow::RepaintDuringScan()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastRepaint < std::chrono::milliseconds(40))
+        return;
+    m_lastRepaint = now;
+    if (s_scanStages)
+        ++s_scanStages->repaints;
+    {
+        StageClock clock(&ScanStages::fit);
+        FitColumns();
+    }
+    StageClock clock(&ScanStages::paint);
+    m_listCtrl->Update();
 }
 
 long MainWindow::GetContent(const wxString& path, long parentId, long id)
@@ -83,7 +146,11 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
     // Read once: both passes below work on what was read, so the folder is
     // enumerated and its entries' types and sizes asked for only once.
     const std::string diskPath = ToDisk(folderPath);
-    const vorlund::FolderListing listing = vorlund::ListFolder(diskPath);
+    vorlund::FolderListing listing;
+    {
+        StageClock clock(&ScanStages::read);
+        listing = vorlund::ListFolder(diskPath);
+    }
     if (!listing.opened)
     {
         // The size found by the parent's scan stays: it is still the best
@@ -95,33 +162,38 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
     }
     folder->size = 0;
     const bool withHidden = m_hiddenCheckBox->GetValue();
+    m_lastRepaint = std::chrono::steady_clock::time_point(); // the first row at once
 
     for (const vorlund::FolderEntry& entry : listing.entries)
     {
         if (!entry.isFolder || (entry.hidden && !withHidden))
             continue;
-        const vorlund::FolderTotal total =
-            Totals().Total(JoinDisk(diskPath, entry.name));
-        const long childId = m_nextId;
-        Item* item = AddChild(*folder, folderId, FromDisk(entry.name), true,
-                              total.isFolder ? total.bytes : 0);
-        DisplayItem(row++, *item, childId);
-        FitColumns();
-        m_listCtrl->Update();
+        vorlund::FolderTotal total;
+        {
+            StageClock clock(&ScanStages::totals);
+            total = Totals().Total(JoinDisk(diskPath, entry.name));
+        }
+        AddEntry(*folder, folderId, entry.name, true,
+                 total.isFolder ? total.bytes : 0, row++);
+        RepaintDuringScan();
     }
     for (const vorlund::FolderEntry& entry : listing.entries)
     {
         if (entry.isFolder || (entry.hidden && !withHidden))
             continue;
-        const long childId = m_nextId;
-        Item* item = AddChild(*folder, folderId, FromDisk(entry.name), false,
-                              entry.sizeKnown ? entry.size : 0);
-        DisplayItem(row++, *item, childId);
+        AddEntry(*folder, folderId, entry.name, false,
+                 entry.sizeKnown ? entry.size : 0, row++);
     }
 
-    m_listCtrl->Update();
+    {
+        StageClock clock(&ScanStages::paint);
+        m_listCtrl->Update();
+    }
     folder->scanned = true;
-    FitColumns();
+    {
+        StageClock clock(&ScanStages::fit);
+        FitColumns();
+    }
     WriteSummary(folder->path, folder->children.size(), folder->size);
     FocusFirstRow();
     return folderId;

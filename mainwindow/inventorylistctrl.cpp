@@ -130,6 +130,27 @@ int InventoryListCtrl::NameColumnLimit() const
     return std::max(room, kNarrowestName);
 }
 
+// An estimate of the width `text` takes: the sum of its characters'
+// advances, each measured once (on a run of 16, for sub-pixel precision)
+// and cached. Kerning only narrows Latin text, so the estimate is at least
+// the real width less a rounding error of a pixel; for characters past U+02FF
+// (combining marks, scripts that are shaped) there is no estimate: -1.
+double InventoryListCtrl::EstimateWidth(wxDC& dc, const wxString& text)
+{
+    double width = 0;
+    for (const wxUniChar c : text)
+    {
+        const wxUint32 code = c.GetValue();
+        if (code >= 0x300)
+            return -1;
+        double& advance = m_advances[code];
+        if (advance == 0)
+            advance = std::max(dc.GetTextExtent(wxString(c, 16)).x / 16.0, 0.01);
+        width += advance;
+    }
+    return width;
+}
+
 void InventoryListCtrl::FitNameColumn()
 {
     if (m_measured < m_rows.size())
@@ -137,13 +158,20 @@ void InventoryListCtrl::FitNameColumn()
         const int iconWidth = IconWidth();
         wxClientDC dc(this);
         dc.SetFont(GetFont());
+        if (dc.GetFont() != m_advancesFont)
+        {
+            m_advances.clear();
+            m_advancesFont = dc.GetFont();
+        }
         for (; m_measured < m_rows.size(); ++m_measured)
         {
             const Row& row = m_rows[m_measured];
-            int width = dc.GetTextExtent(row.name).x;
-            if (row.image >= 0)
-                width += iconWidth + kIconGap;
-            m_widest = std::max(m_widest, width);
+            const int icon = row.image >= 0 ? iconWidth + kIconGap : 0;
+            // Only a name that could be the widest is laid out exactly.
+            const double estimate = EstimateWidth(dc, row.name);
+            if (estimate >= 0 && estimate * 1.01 + 2 + icon < m_widest)
+                continue;
+            m_widest = std::max(m_widest, dc.GetTextExtent(row.name).x + icon);
         }
     }
     SetColumnWidth(0, std::min(m_widest + kColumnMargin, NameColumnLimit()));

@@ -5,9 +5,11 @@
 #ifndef VORLUND_MAINWINDOW_INVENTORYLISTCTRL_H
 #define VORLUND_MAINWINDOW_INVENTORYLISTCTRL_H
 
+#include <wx/font.h>
 #include <wx/listctrl.h>
 
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 class InventoryListCtrl : public wxListCtrl
@@ -62,6 +64,7 @@ private:
 
     unsigned AttrFor(const wxColour& colour);
     int NameColumnLimit() const;
+    double EstimateWidth(wxDC& dc, const wxString& text);
     int IconWidth() const;
     void OnSize(wxSizeEvent& event);
     void OnRowsChar(wxKeyEvent& event);
@@ -71,6 +74,8 @@ private:
     mutable std::deque<wxItemAttr> m_attrs;
     size_t m_measured = 0; // rows already measured by FitNameColumn
     int m_widest = 0;
+    std::unordered_map<wxUint32, double> m_advances; // by code point
+    wxFont m_advancesFont;                           // the font they are of
 };
 
 #endif

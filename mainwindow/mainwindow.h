@@ -11,7 +11,9 @@
 #include <wx/bitmap.h>
 #include <wx/string.h>
 
+#include <chrono>
 #include <cstdint>
+#include <string>
 
 class wxDirPickerCtrl;
 class wxCheckBox;
@@ -50,6 +52,20 @@ struct Item
     wxArrayInt children;
     std::int32_t parentId;
     bool scanned;
+};
+
+// Where a scan's time goes, in seconds, stage by stage. GetContent adds to
+// the one MainWindow::s_scanStages points at, when it points at one (the
+// benchmarks set it; nothing else does).
+struct ScanStages
+{
+    double read = 0;   // listing the folder and sizing its files
+    double totals = 0; // the subfolders' recursive totals
+    double store = 0;  // recording the items
+    double rows = 0;   // adding the rows to the list
+    double fit = 0;    // fitting the columns
+    double paint = 0;  // repainting the list during the scan
+    unsigned repaints = 0; // of the subfolder rows, while their totals come
 };
 
 // Identifier -> Item*. The map owns the items it points at.
@@ -108,6 +124,7 @@ public:
     typedef int (*MessageBoxFunction)(const wxString& text,
                                       const wxString& caption, long style);
     static MessageBoxFunction s_messageBox;
+    static ScanStages* s_scanStages;
 
     wxDirPickerCtrl* m_dirPicker;
     wxCheckBox* m_hiddenCheckBox;
@@ -129,6 +146,11 @@ private:
     void WriteSummary(const wxString& path, size_t count, std::uint64_t total);
     Item* AddChild(Item& folder, long folderId, const wxString& name,
                    bool isFolder, std::uint64_t size);
+    void AddEntry(Item& folder, long folderId, const std::string& diskName,
+                  bool isFolder, std::uint64_t size, unsigned int row);
+    void RepaintDuringScan();
+
+    std::chrono::steady_clock::time_point m_lastRepaint; // during a scan
 };
 
 #endif

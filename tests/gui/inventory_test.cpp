@@ -6,9 +6,13 @@
 #include "support/temptree.h"
 
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/imaglist.h>
 #include <wx/filepicker.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <chrono>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -226,6 +230,54 @@ TEST_F(InventoryTest, NameColumnFitsItsWidestEntry)
     EXPECT_GE(List()->GetColumnWidth(0), text + 16);
     EXPECT_LE(List()->GetColumnWidth(0), text + 16 + 40);
     EXPECT_EQ(List()->GetColumnWidth(1), 150);
+}
+
+// Column 0 is exactly as wide as its widest entry laid out, icon and
+// margin added, whichever names an estimate of widths would rank first:
+// kerned pairs, narrow and wide letters, combining marks, Arabic. The
+// folder, measured first, is kerned much narrower than its letters' sum;
+// the widest is a file whose letters sum to less than the folder's.
+TEST_F(InventoryTest, NameColumnWidthIsExact)
+{
+    m_tree.Folder("top/AVAVAVAVAVAVAVAVAVAV");
+    const char* names[] = {
+        "AAAAAAAAAAVVVVVVVVV", "WWWWWWWW", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+        "Te To Ta Yo LT AV", "mmmmmmm", "e\xCC\x81" "e\xCC\x81" "e\xCC\x81" "e\xCC\x81",
+        "\xD9\x85\xD9\x84\xD9\x81 \xD9\x85\xD9\x84\xD9\x81 \xD9\x85\xD9\x84\xD9\x81",
+        "short",
+    };
+    for (const char* name : names)
+        m_tree.File(std::string("top/") + name, 1);
+    Start(m_tree.Path("top"));
+
+    wxClientDC dc(List());
+    dc.SetFont(List()->GetFont());
+    int widest = 0;
+    for (long row = 0; row < List()->RowCount(); ++row)
+        widest = std::max(widest, dc.GetTextExtent(List()->RowName(row)).x);
+    int iconWidth = 0, iconHeight = 0;
+    List()->GetImageList(wxIMAGE_LIST_SMALL)->GetSize(0, iconWidth, iconHeight);
+    EXPECT_EQ(List()->GetColumnWidth(0), widest + iconWidth + 5 + 10);
+}
+
+// The subfolders' rows show while the scan goes on, the first at once, but
+// the list is repainted at most 25 times a second, not after every row.
+TEST_F(InventoryTest, SubfolderRowsArePaintedAtABoundedRate)
+{
+    for (int i = 0; i < 400; ++i)
+        m_tree.File("top/d" + std::to_string(i) + "/f", 1);
+    m_tree.File("top/file", 1);
+    ScanStages stages;
+    MainWindow::s_scanStages = &stages;
+    const auto start = std::chrono::steady_clock::now();
+    Start(m_tree.Path("top"));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    MainWindow::s_scanStages = nullptr;
+
+    EXPECT_EQ(List()->RowCount(), 401);
+    EXPECT_GE(stages.repaints, 1u);
+    EXPECT_LE(stages.repaints, 1u + static_cast<unsigned>(seconds / 0.04));
 }
 
 TEST_F(InventoryTest, RowsShowSizeClassesAtEveryBound)
