@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include <ostream>
 #include <string>
 
 // The text of file-system bytes, without loss: bytes that are not UTF-8
@@ -13,5 +14,46 @@ std::string ToDisk(const wxString& text);
 
 // What the user reads: undecodable bytes shown as "\xNN" escapes.
 wxString Displayable(const wxString& text);
+
+// A name or path as the file system's bytes, converted to the window's
+// text where it is used. An item holds its texts this way: a quarter of the
+// memory of a wxString of wide characters, which counts in a folder of a
+// hundred thousand entries.
+class DiskText
+{
+public:
+    DiskText() {}
+    // From the window's text (private-use stand-ins become their bytes).
+    DiskText(const wxString& text) : m_bytes(ToDisk(text)) {}
+    static DiskText FromBytes(std::string bytes)
+    {
+        DiskText text;
+        text.m_bytes = std::move(bytes);
+        return text;
+    }
+
+    operator wxString() const { return FromDisk(m_bytes); }
+    const std::string& Bytes() const { return m_bytes; }
+    bool empty() const { return m_bytes.empty(); }
+
+    friend bool operator==(const DiskText& a, const DiskText& b)
+    {
+        return a.m_bytes == b.m_bytes;
+    }
+    friend bool operator==(const DiskText& a, const wxString& b)
+    {
+        return a.m_bytes == ToDisk(b);
+    }
+    friend bool operator==(const wxString& a, const DiskText& b) { return b == a; }
+
+private:
+    std::string m_bytes;
+};
+
+// For test output: the text in UTF-8.
+inline std::ostream& operator<<(std::ostream& out, const DiskText& text)
+{
+    return out << wxString(text).utf8_str().data();
+}
 
 #endif

@@ -61,15 +61,17 @@ ScanStages* MainWindow::s_scanStages = nullptr;
 
 // Records a new child of `folder` under the next identifier and adds its
 // size to the folder's.
-Item* MainWindow::AddChild(Item& folder, long folderId, const wxString& name,
+Item* MainWindow::AddChild(Item& folder, long folderId, const std::string& name,
                            bool isFolder, std::uint64_t size)
 {
     Item* item = new Item;
     item->isFolder = isFolder;
     item->scanned = false;
     item->parentId = static_cast<std::int32_t>(folderId);
-    item->name = name;
-    item->path = folder.path + wxFileName::GetPathSeparators()[0u] + name;
+    item->name = DiskText::FromBytes(name);
+    item->path = DiskText::FromBytes(
+        folder.path.Bytes() +
+        static_cast<char>(wxFileName::GetPathSeparators()[0u].GetValue()) + name);
     item->size = size;
 
     const long id = m_nextId++;
@@ -87,7 +89,7 @@ void MainWindow::AddEntry(Item& folder, long folderId, const std::string& diskNa
     Item* item;
     {
         StageClock clock(&ScanStages::store);
-        item = AddChild(folder, folderId, FromDisk(diskName), isFolder, size);
+        item = AddChild(folder, folderId, diskName, isFolder, size);
     }
     StageClock clock(&ScanStages::rows);
     DisplayItem(row, *item, childId);

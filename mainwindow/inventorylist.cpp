@@ -51,10 +51,21 @@ void MainWindow::DisplayItem(unsigned int row, const Item& item, long id)
         item.isFolder ? vorlund::FolderSizeClass(item.size)
                       : vorlund::FileSizeClass(item.size);
 
-    m_listCtrl->InsertRow(row, Displayable(item.name),
-                          wxString::FromAscii(sizeClass.text.c_str()),
-                          item.isFolder ? kFolderIcon : kFileIcon,
+    m_listCtrl->InsertRow(row, item.isFolder ? kFolderIcon : kFileIcon,
                           ToColour(sizeClass.colour), id);
+}
+
+// The texts of a row of `id`, made when they are needed: the list keeps
+// none, and a folder of 100,000 files needs those of one screenful.
+wxString MainWindow::RowText(long id, int column)
+{
+    const Item* item = m_items[id];
+    if (column == 0)
+        return Displayable(item->name);
+    const vorlund::SizeClass sizeClass =
+        item->isFolder ? vorlund::FolderSizeClass(item->size)
+                       : vorlund::FileSizeClass(item->size);
+    return wxString::FromAscii(sizeClass.text.c_str());
 }
 
 void MainWindow::FitColumns()

@@ -65,21 +65,42 @@ void InventoryListCtrl::ClearRows()
 {
     ClearAll(); // the control forgets its rows before they go
     m_rows.clear();
+    m_ownTexts.clear();
     m_measured = 0;
     m_widest = 0;
+}
+
+long InventoryListCtrl::InsertRow(long row, int image, const wxColour& colour,
+                                  long data)
+{
+    if (row < 0 || row > RowCount())
+        row = RowCount();
+    m_rows.insert(m_rows.begin() + row, Row{data, image, AttrFor(colour), -1});
+    if (static_cast<size_t>(row) < m_measured)
+        m_measured = 0; // rows moved: measure them all again
+    SetItemCount(RowCount());
+    return row;
 }
 
 long InventoryListCtrl::InsertRow(long row, const wxString& name,
                                   const wxString& size, int image,
                                   const wxColour& colour, long data)
 {
-    if (row < 0 || row > RowCount())
-        row = RowCount();
-    m_rows.insert(m_rows.begin() + row, Row{name, size, data, image, AttrFor(colour)});
-    if (static_cast<size_t>(row) < m_measured)
-        m_measured = 0; // rows moved: measure them all again
-    SetItemCount(RowCount());
+    row = InsertRow(row, image, colour, data);
+    m_rows[row].ownTexts = static_cast<int>(m_ownTexts.size());
+    m_ownTexts.emplace_back(name, size);
     return row;
+}
+
+wxString InventoryListCtrl::RowText(long row, int column) const
+{
+    const Row& shown = m_rows[row];
+    if (shown.ownTexts >= 0)
+    {
+        const auto& texts = m_ownTexts[shown.ownTexts];
+        return column == 0 ? texts.first : texts.second;
+    }
+    return m_source ? m_source(shown.data, column) : wxString();
 }
 
 wxColour InventoryListCtrl::RowColour(long row) const
@@ -90,7 +111,7 @@ wxColour InventoryListCtrl::RowColour(long row) const
 long InventoryListCtrl::FindRow(const wxString& name) const
 {
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].name == name)
+        if (RowName(static_cast<long>(i)) == name)
             return static_cast<long>(i);
     return -1;
 }
@@ -166,12 +187,13 @@ void InventoryListCtrl::FitNameColumn()
         for (; m_measured < m_rows.size(); ++m_measured)
         {
             const Row& row = m_rows[m_measured];
+            const wxString name = RowName(static_cast<long>(m_measured));
             const int icon = row.image >= 0 ? iconWidth + kIconGap : 0;
             // Only a name that could be the widest is laid out exactly.
-            const double estimate = EstimateWidth(dc, row.name);
+            const double estimate = EstimateWidth(dc, name);
             if (estimate >= 0 && estimate * 1.01 + 2 + icon < m_widest)
                 continue;
-            m_widest = std::max(m_widest, dc.GetTextExtent(row.name).x + icon);
+            m_widest = std::max(m_widest, dc.GetTextExtent(name).x + icon);
         }
     }
     SetColumnWidth(0, std::min(m_widest + kColumnMargin, NameColumnLimit()));
@@ -180,23 +202,24 @@ void InventoryListCtrl::FitNameColumn()
 wxString InventoryListCtrl::ShownName(long row) const
 {
     const Row& shown = m_rows[row];
+    const wxString name = RowName(row);
     const int column = GetColumnWidth(0);
     if (m_widest + kColumnMargin <= column)
-        return shown.name; // every name fits: nothing to measure
+        return name; // every name fits: nothing to measure
     int room = column - kColumnMargin;
     if (shown.image >= 0)
         room -= IconWidth() + kIconGap;
     wxClientDC dc(const_cast<InventoryListCtrl*>(this));
     dc.SetFont(GetFont());
-    if (dc.GetTextExtent(shown.name).x <= room)
-        return shown.name;
-    return wxControl::Ellipsize(shown.name, dc, wxELLIPSIZE_MIDDLE,
+    if (dc.GetTextExtent(name).x <= room)
+        return name;
+    return wxControl::Ellipsize(name, dc, wxELLIPSIZE_MIDDLE,
                                 std::max(room, 1), wxELLIPSIZE_FLAGS_NONE);
 }
 
 wxString InventoryListCtrl::OnGetItemText(long item, long column) const
 {
-    return column == 0 ? ShownName(item) : m_rows[item].size;
+    return column == 0 ? ShownName(item) : RowSize(item);
 }
 
 int InventoryListCtrl::OnGetItemColumnImage(long item, long column) const

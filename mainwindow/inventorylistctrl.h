@@ -9,6 +9,7 @@
 #include <wx/listctrl.h>
 
 #include <deque>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -21,13 +22,21 @@ public:
     // Removes every row and column.
     void ClearRows();
 
-    // Inserts a row at `row` (at most RowCount()); answers its index.
+    // Where the texts of rows inserted without texts come from: asked with
+    // the row's identifier and the column, each time a text is needed (rows
+    // on screen, fitting the column), so that a row holds no texts.
+    typedef std::function<wxString(long data, int column)> TextSource;
+    void SetTextSource(TextSource source) { m_source = std::move(source); }
+
+    // Inserts a row at `row` (at most RowCount()); answers its index. The
+    // first form's texts come from the text source, the second's are its own.
+    long InsertRow(long row, int image, const wxColour& colour, long data);
     long InsertRow(long row, const wxString& name, const wxString& size,
                    int image, const wxColour& colour, long data);
 
     long RowCount() const { return static_cast<long>(m_rows.size()); }
-    const wxString& RowName(long row) const { return m_rows[row].name; }
-    const wxString& RowSize(long row) const { return m_rows[row].size; }
+    wxString RowName(long row) const { return RowText(row, 0); }
+    wxString RowSize(long row) const { return RowText(row, 1); }
     int RowImage(long row) const { return m_rows[row].image; }
     wxColour RowColour(long row) const;
     // The identifier the row was inserted with (its item data).
@@ -55,12 +64,13 @@ protected:
 private:
     struct Row
     {
-        wxString name;
-        wxString size;
         long data;
         int image;
-        unsigned attr; // index into m_attrs
+        unsigned attr;  // index into m_attrs
+        int ownTexts;   // index into m_ownTexts, or -1: from the source
     };
+
+    wxString RowText(long row, int column) const;
 
     unsigned AttrFor(const wxColour& colour);
     int NameColumnLimit() const;
@@ -70,6 +80,8 @@ private:
     void OnRowsChar(wxKeyEvent& event);
 
     std::vector<Row> m_rows;
+    TextSource m_source;
+    std::vector<std::pair<wxString, wxString>> m_ownTexts; // name, size
     // One attribute per colour in use; a deque keeps their addresses.
     mutable std::deque<wxItemAttr> m_attrs;
     size_t m_measured = 0; // rows already measured by FitNameColumn

@@ -223,5 +223,7 @@ void MainWindow::CreateControls()
 
     m_dirPicker->SetPath(wxStandardPaths::Get().GetDocumentsDir());
     m_listCtrl->SetImageList(m_imageList, wxIMAGE_LIST_SMALL);
+    m_listCtrl->SetTextSource(
+        [this](long id, int column) { return RowText(id, column); });
     KeepColouredTextsReadable(m_listCtrl, m_sidePanel, start, link);
 }

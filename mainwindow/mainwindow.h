@@ -11,6 +11,8 @@
 #include <wx/bitmap.h>
 #include <wx/string.h>
 
+#include "mainwindow/disktext.h"
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -38,16 +40,16 @@ enum
 
 // One scanned folder or file. Owned by the item store (MainWindow::m_items)
 // from its creation by the scan until ClearContent or the window's end.
-// `path` and `name` hold the file system's bytes losslessly (bytes that are
-// not valid UTF-8 are kept as private-use characters;
-// convert them back with ToDiskPath before touching the disk.
+// `path` and `name` hold the file system's bytes, and convert to the
+// window's text (bytes that are not valid UTF-8 as private-use characters)
+// where they are used.
 struct Item
 {
     Item() : isFolder(false), size(0), parentId(0), scanned(false) {}
 
     bool isFolder;
-    wxString path;
-    wxString name;
+    DiskText path;
+    DiskText name;
     std::uint64_t size;
     wxArrayInt children;
     std::int32_t parentId;
@@ -143,8 +145,9 @@ private:
     void FocusFirstRow();
     void AddParentRow(long parentId);
     void FitColumns();
+    wxString RowText(long id, int column);
     void WriteSummary(const wxString& path, size_t count, std::uint64_t total);
-    Item* AddChild(Item& folder, long folderId, const wxString& name,
+    Item* AddChild(Item& folder, long folderId, const std::string& name,
                    bool isFolder, std::uint64_t size);
     void AddEntry(Item& folder, long folderId, const std::string& diskName,
                   bool isFolder, std::uint64_t size, unsigned int row);
