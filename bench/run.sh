@@ -33,17 +33,20 @@ echo "tree total: $expected bytes (generator), vorlund-total $ours, wxDir::GetTo
 
 echo
 echo "== Warm cache: $runs runs each, interleaved =="
-v=(); d=(); w=()
+v=(); d=(); w=(); o=()
 for _ in $(seq 1 "$runs"); do
     v+=("$(seconds "$build/bench/vorlund-total" "$tree")")
     d+=("$(seconds du -sb "$tree")")
     w+=("$(seconds "$build/bench/wx-total" "$tree")")
+    o+=("$(seconds "$build/bench/vorlund-total" --threads 1 "$tree")")
 done
-mv_=$(median "${v[@]}"); md=$(median "${d[@]}"); mw=$(median "${w[@]}")
+mv_=$(median "${v[@]}"); md=$(median "${d[@]}"); mw=$(median "${w[@]}"); mo=$(median "${o[@]}")
 printf '%-26s median %7.3f s   runs: %s\n' "vorlund-total" "$mv_" "${v[*]}"
+printf '%-26s median %7.3f s   runs: %s\n' "vorlund-total, one thread" "$mo" "${o[*]}"
 printf '%-26s median %7.3f s   runs: %s\n' "du -sb" "$md" "${d[*]}"
 printf '%-26s median %7.3f s   runs: %s\n' "wxDir::GetTotalSize" "$mw" "${w[*]}"
 echo "vorlund-total / du -sb:            $(ratio "$mv_" "$md")  (target <= 0.5)"
+echo "one thread / du -sb:               $(ratio "$mo" "$md")  (the cost per entry, apart from the threads)"
 echo "wxDir::GetTotalSize / vorlund-total: $(ratio "$mw" "$mv_")  (target >= 8)"
 
 echo
@@ -59,7 +62,13 @@ else
     mv_=$(median "${v[@]}"); md=$(median "${d[@]}")
     printf '%-26s median %7.3f s   runs: %s\n' "vorlund-total" "$mv_" "${v[*]}"
     printf '%-26s median %7.3f s   runs: %s\n' "du -sb" "$md" "${d[*]}"
-    echo "vorlund-total / du -sb:            $(ratio "$mv_" "$md")  (target <= 0.5)"
+    echo "vorlund-total / du -sb:            $(ratio "$mv_" "$md")  (target <= 0.2)"
+    # Where a cold walk's time goes: the kernel's CPU time reading the
+    # metadata is the same for both, and two cores can share it at best.
+    drop_caches; ours=$( { /usr/bin/time -f '%e %U %S' "$build/bench/vorlund-total" "$tree" > /dev/null; } 2>&1 | tail -n 1)
+    drop_caches; theirs=$( { /usr/bin/time -f '%e %U %S' du -sb "$tree" > /dev/null; } 2>&1 | tail -n 1)
+    read -r e u k <<< "$ours"; echo "one more run, vorlund-total: $e s elapsed, $u s user, $k s kernel CPU"
+    read -r e u k <<< "$theirs"; echo "one more run, du -sb:        $e s elapsed, $u s user, $k s kernel CPU"
 fi
 
 flat=$data/flat-2k-100k-names
@@ -78,5 +87,16 @@ for folder in "$small" "$flat" "$tree"; do
     kb=$(/usr/bin/time -f %M "$build/bench/vorlund-total" "$folder" 2>&1 >/dev/null | tail -n 1)
     printf '%8d files: %6d KB peak resident\n' "$files" "$kb"
 done
+
+echo
+echo "== Peak memory of the window =="
+empty=$data/empty
+mkdir -p "$empty"
+read -r _ base <<< "$("$build/bench/vorlund-gui-bench" --memory "$empty")"
+read -r rows big <<< "$("$build/bench/vorlund-gui-bench" --memory "$flat")"
+printf 'an empty folder:                   %6d KB peak resident\n' "$base"
+printf 'Start on %d rows:              %6d KB peak resident\n' "$rows" "$big"
+awk -v a="$base" -v b="$big" -v n="$rows" \
+    'BEGIN {printf "per listed row above the empty window: %d bytes  (target <= 700)\n", (b - a) * 1024 / n}'
 echo
 "$build/bench/vorlund-gui-bench" "$tree" "$data" "$runs"

@@ -37,7 +37,7 @@ std::function<void(int)> afterFolderRead;
 unsigned DefaultWalkThreads()
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp(cores * 4, 4u, 16u);
+    return std::clamp(cores * 8, 8u, 32u);
 }
 
 #ifdef VORLUND_HAVE_OPENAT

@@ -43,8 +43,10 @@ enum class WalkMethod
     Portable,
 };
 
-// The number of threads a native walk uses by default: more than the cores,
-// because a walk over a cold cache mostly waits for the disk, bounded.
+// The number of threads a native walk uses by default: eight per core,
+// bounded. On a cold cache a walk waits for the disk, and more requests in
+// flight help: on two cores, 16 threads took 0.87 of the time of 8 cold, the
+// same warm; 32 or more gained nothing more.
 unsigned DefaultWalkThreads();
 
 // Computes folder totals with a pool of threads kept between calls, so that
