@@ -92,6 +92,9 @@ echo
 echo "== Peak memory of the window =="
 empty=$data/empty
 mkdir -p "$empty"
+# The first program on a new display peaks some 50 MB higher than any after
+# it, whatever it lists: one run first, not counted.
+"$build/bench/vorlund-gui-bench" --memory "$empty" > /dev/null
 read -r _ base <<< "$("$build/bench/vorlund-gui-bench" --memory "$empty")"
 read -r rows big <<< "$("$build/bench/vorlund-gui-bench" --memory "$flat")"
 printf 'an empty folder:                   %6d KB peak resident\n' "$base"
