@@ -184,6 +184,12 @@ void MainWindow::CreateControls()
     grid->Add(m_sidePanel, 0,
               wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxTOP | wxRIGHT, 5);
     FillSidePanel(m_sidePanel);
+    // Nothing in the panel takes input, and a panel without such children
+    // takes the focus itself: a stop between the list and the link that
+    // holds the focus invisibly. Neither the toolkit's navigation nor GTK's
+    // own focus chain stops there.
+    m_sidePanel->DisableFocusFromKeyboard();
+    m_sidePanel->SetCanFocus(false);
 
     wxBoxSizer* summaryRow = new wxBoxSizer(wxHORIZONTAL);
     mainSizer->Add(summaryRow, 0, wxEXPAND | wxALL, 5);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Starts the built program on the current display, ends it the two ways a
-# user does (the Quit button, the title bar's close) and checks that it exits
-# with status 0 each time.
+# Starts the built program on the current display, ends it the ways a user
+# does (the Quit button; the keyboard alone, tabbing from the folder field
+# past Browse, the box, Start, the list and the link to Quit; the title
+# bar's close) and checks that it exits with status 0 each time.
 set -u
 program=$1
 xclose=$2
@@ -24,6 +25,11 @@ check() {
             # The Quit button sits at the right end of the bottom row.
             eval "$(xdotool getwindowgeometry --shell "$id")"
             xdotool mousemove --window "$id" $((WIDTH - 25)) $((HEIGHT - 15)) click 1 ;;
+        keyboard)
+            # Six tabs from the folder field reach Quit only in the
+            # layout's order; Enter anywhere else does not end the program.
+            xdotool mousemove --window "$id" 200 21 click 1
+            xdotool key Tab Tab Tab Tab Tab Tab Return ;;
         close)
             "$xclose" "$id" ;;
     esac
@@ -44,6 +50,7 @@ check() {
 }
 
 check quit
+check keyboard
 check close
-echo "$((2 - failures)) passed, $failures failed"
+echo "$((3 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
