@@ -160,13 +160,18 @@ void AppendEscape(std::u32string& out, char32_t c)
 
 } // namespace
 
+bool ShownAsEscape(char32_t c)
+{
+    return IsStandIn(c) || IsLayoutControl(c);
+}
+
 std::u32string DisplayName(const std::u32string& text)
 {
     std::u32string shown;
     shown.reserve(text.size());
     for (char32_t c : text)
     {
-        if (IsStandIn(c) || IsLayoutControl(c))
+        if (ShownAsEscape(c))
             AppendEscape(shown, c);
         else
             shown += c;

@@ -32,6 +32,9 @@ std::string EncodeName(const std::u32string& text);
 // included, is kept: the toolkit lays those out as their readers expect.
 std::u32string DisplayName(const std::u32string& text);
 
+// Whether DisplayName shows `c` as an escape.
+bool ShownAsEscape(char32_t c);
+
 // Appends "/name" to a folder's path, or just "name" where the path already
 // ends in a separator (the root).
 void AppendName(std::string& path, const char* name);

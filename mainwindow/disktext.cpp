@@ -41,18 +41,8 @@ std::string ToDisk(const wxString& text)
 wxString Displayable(const wxString& text)
 {
     // Most names hold nothing to escape: keep those as they are.
-    bool plain = true;
     for (const wxUniChar c : text)
-    {
-        const wxUint32 code = c.GetValue();
-        if (code < 0x20 || (code >= 0x7F && code <= 0xA0) || code == 0x061C ||
-            (code >= 0x2000 && code <= 0x206F) || code >= 0x100000)
-        {
-            plain = false;
-            break;
-        }
-    }
-    if (plain)
-        return text;
-    return FromUtf32(vorlund::DisplayName(ToUtf32(text)));
+        if (vorlund::ShownAsEscape(static_cast<char32_t>(c.GetValue())))
+            return FromUtf32(vorlund::DisplayName(ToUtf32(text)));
+    return text;
 }

@@ -18,6 +18,12 @@ wxColour ToColour(const vorlund::Rgb& rgb)
     return wxColour(rgb.red, rgb.green, rgb.blue, wxALPHA_OPAQUE);
 }
 
+vorlund::SizeClass SizeClassOf(const Item& item)
+{
+    return item.isFolder ? vorlund::FolderSizeClass(item.size)
+                         : vorlund::FileSizeClass(item.size);
+}
+
 } // namespace
 
 // Empties the list and creates its two columns.
@@ -47,10 +53,7 @@ void MainWindow::AddParentRow(long parentId)
 
 void MainWindow::DisplayItem(unsigned int row, const Item& item, long id)
 {
-    const vorlund::SizeClass sizeClass =
-        item.isFolder ? vorlund::FolderSizeClass(item.size)
-                      : vorlund::FileSizeClass(item.size);
-
+    const vorlund::SizeClass sizeClass = SizeClassOf(item);
     m_listCtrl->InsertRow(row, item.isFolder ? kFolderIcon : kFileIcon,
                           ToColour(sizeClass.colour), id);
 }
@@ -62,10 +65,7 @@ wxString MainWindow::RowText(long id, int column)
     const Item* item = m_items[id];
     if (column == 0)
         return Displayable(item->name);
-    const vorlund::SizeClass sizeClass =
-        item->isFolder ? vorlund::FolderSizeClass(item->size)
-                       : vorlund::FileSizeClass(item->size);
-    return wxString::FromAscii(sizeClass.text.c_str());
+    return wxString::FromAscii(SizeClassOf(*item).text.c_str());
 }
 
 void MainWindow::FitColumns()

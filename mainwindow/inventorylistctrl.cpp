@@ -25,13 +25,22 @@ InventoryListCtrl::InventoryListCtrl(wxWindow* parent, wxWindowID id,
     : wxListCtrl(parent, id, pos, size, style | wxLC_VIRTUAL)
 {
     Bind(wxEVT_SIZE, &InventoryListCtrl::OnSize, this);
-    // The generic control draws and handles its rows in a child window,
-    // where Enter on the current row activated nothing unless that row was
-    // also selected. Enter is taken there first and activates the current
-    // row. A native control has no such child and does it itself.
+    // In the generic control's rows window Enter on the current row
+    // activated nothing unless that row was also selected: Enter is taken
+    // there first and activates the current row. A native control does it
+    // itself.
+    if (wxWindow* rows = RowsWindow())
+        rows->Bind(wxEVT_CHAR, &InventoryListCtrl::OnRowsChar, this);
+}
+
+// The generic control draws its rows in a child window, which handles the
+// keys (arrows, Home/End, Enter); a native control has no such child: null.
+wxWindow* InventoryListCtrl::RowsWindow() const
+{
     for (wxWindow* child : GetChildren())
         if (child->AcceptsFocus())
-            child->Bind(wxEVT_CHAR, &InventoryListCtrl::OnRowsChar, this);
+            return child;
+    return nullptr;
 }
 
 void InventoryListCtrl::OnRowsChar(wxKeyEvent& event)
@@ -118,17 +127,12 @@ long InventoryListCtrl::FindRow(const wxString& name) const
 
 void InventoryListCtrl::TakeFocus()
 {
-    // The generic control draws its rows in a child window, which handles
-    // the keys (arrows, Home/End, Enter) and so must hold the focus; the
-    // focus on the control itself stays there and the keys go nowhere. A
-    // native control has no such child.
-    for (wxWindow* child : GetChildren())
-        if (child->AcceptsFocus())
-        {
-            child->SetFocus();
-            return;
-        }
-    SetFocus();
+    // The focus on the generic control itself stays there, and the keys
+    // never reach the rows.
+    if (wxWindow* rows = RowsWindow())
+        rows->SetFocus();
+    else
+        SetFocus();
 }
 
 int InventoryListCtrl::IconWidth() const

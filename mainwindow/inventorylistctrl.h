@@ -73,6 +73,7 @@ private:
     wxString RowText(long row, int column) const;
 
     unsigned AttrFor(const wxColour& colour);
+    wxWindow* RowsWindow() const;
     int NameColumnLimit() const;
     double EstimateWidth(wxDC& dc, const wxString& text);
     int IconWidth() const;

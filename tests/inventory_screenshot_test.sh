@@ -26,13 +26,11 @@ touch "$docs/.hidden"
 
 HOME=$home XCLOSE=$xclose "$(dirname "$0")/../scripts/screenshot.sh" "$program" "$output" start || exit 1
 
+. "$(dirname "$0")/lib/x11.sh"
 failures=0
-# A colour is drawn when some pixel has it exactly: glyph cores are opaque.
 check_colour() {
-    local what=$1 rgb=$2 share
-    share=$(convert "$output" -fill black +opaque "rgb($rgb)" -fill white -opaque "rgb($rgb)" \
-            -format '%[fx:mean]' info:)
-    if awk -v s="$share" 'BEGIN {exit !(s > 0)}'; then
+    local what=$1 rgb=$2
+    if has_colour "$output" "$rgb" 520x300+0+80; then
         echo "ok   $what drawn in rgb($rgb)"
     else
         echo "FAIL $what: no pixel in rgb($rgb)"
@@ -40,8 +38,6 @@ check_colour() {
     fi
 }
 # Rows only: the legend shows the same colours, so look at the list's area.
-convert "$output" -crop 520x300+0+80 +repage "$work/list.png"
-output=$work/list.png
 check_colour "a folder of 1GB to 10GB" "160,0,0"
 check_colour "a folder under 1GB" "65,131,106"
 check_colour "a file over 1GB" "0,0,255"
