@@ -22,6 +22,8 @@
 namespace vorlund
 {
 
+class NativeWalk;
+
 struct FolderTotal
 {
     // False when the path is not a folder that can be opened (missing, not
@@ -33,9 +35,10 @@ struct FolderTotal
 
 enum class WalkMethod
 {
-    // Parallel walk relative to folder descriptors (openat/fstatat); exact
-    // at any depth and path length. Where those calls are missing this is
-    // the portable walk.
+    // The platform's parallel walk: relative to folder descriptors
+    // (openat/fstatat) on POSIX systems, FindFirstFileExW on Windows; exact
+    // at any depth and path length. Where neither is there this is the
+    // portable walk.
     Native,
     // One thread, std::filesystem, links not followed. For platforms without
     // the native calls; it shares the native walk's limits of the platform's
@@ -64,10 +67,10 @@ public:
     FolderTotal Total(const std::string& path);
 
 private:
-    class Pool;
     WalkMethod m_method;
     unsigned m_threads;
-    std::unique_ptr<Pool> m_pool; // started on the first native total
+    std::unique_ptr<NativeWalk> m_walk; // started on the first native total
+    bool m_noNativeWalk = false;        // the platform has none
 };
 
 } // namespace vorlund

@@ -1,21 +1,36 @@
-// The two walks behind FolderTotals.
+// The walks behind FolderTotals: the platform's native one (one source file
+// per platform) and the portable one.
 #ifndef VORLUND_CORE_FOLDERTOTAL_INTERNAL_H
 #define VORLUND_CORE_FOLDERTOTAL_INTERNAL_H
 
 #include "core/foldertotal.h"
 
 #include <functional>
+#include <memory>
 
 namespace vorlund
 {
 
 FolderTotal PortableTotal(const std::string& path);
 
+// One platform's parallel walk; it keeps its threads between totals.
+class NativeWalk
+{
+public:
+    virtual ~NativeWalk() = default;
+    // See FolderTotals::Total.
+    virtual FolderTotal Total(const std::string& path) = 0;
+};
+
+// The platform's walk on `threads` threads (at least 1); null where the
+// platform has none and the portable walk stands in.
+std::unique_ptr<NativeWalk> MakeNativeWalk(unsigned threads);
+
 #ifdef VORLUND_WALK_TEST_HOOKS
 // Seams for tests, compiled into the tests' build of the walk only.
 namespace testhooks
 {
-// Called by the native walk with each folder's descriptor after the folder
+// Called by the POSIX walk with each folder's descriptor after the folder
 // has been read and before any of its subfolders is opened, on whichever
 // thread read it. Set it between totals, never during one.
 extern std::function<void(int folder)> afterFolderRead;

@@ -1,0 +1,348 @@
+// The native folder total on POSIX systems: folders are read relative to
+// their descriptors by a pool of threads that share the pending folders.
+#include "core/foldertotal_internal.h"
+
+#include "core/dirio.h"
+#include "core/pathtext.h"
+#include "core/walkpool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#ifdef VORLUND_HAVE_OPENAT
+#include <sys/resource.h>
+#endif
+
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
+
+namespace vorlund
+{
+
+#ifdef VORLUND_HAVE_OPENAT
+
+using dirio::ForEachEntry;
+using dirio::kOpenFlags;
+using dirio::OpenFolder;
+
+namespace
+{
+
+// Kernel pseudo file systems: their files report sizes (/proc/kcore alone
+// about 128 TiB) but hold no disk space.
+bool OnPseudoFileSystem(int fd)
+{
+#ifdef __linux__
+    struct statfs info;
+    if (fstatfs(fd, &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type))
+    {
+    case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC: case SECURITYFS_MAGIC: case SELINUX_MAGIC:
+    case SMACK_MAGIC: case CGROUP_SUPER_MAGIC: case CGROUP2_SUPER_MAGIC:
+    case DEVPTS_SUPER_MAGIC: case BPF_FS_MAGIC: case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC: case BINFMTFS_MAGIC: case NSFS_MAGIC:
+    case 0x62656570: // configfs
+    case 0x65735543: // fusectl
+    case 0x19800202: // mqueue
+        return true;
+    default:
+        return false;
+    }
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
+// `relative` followed by `name`; an empty `relative` is the folder itself.
+void AppendRelative(std::string& relative, const char* name)
+{
+    if (relative.empty())
+        relative = name;
+    else
+        AppendName(relative, name);
+}
+
+// Length of a regular file, following a link; 0 for anything else.
+std::uint64_t LengthAt(int folder, const char* name, int flags)
+{
+    struct stat info;
+    if (fstatat(folder, name, &info, flags) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+// A folder kept open while folders found in it wait for a thread: they are
+// opened relative to it, so renaming or moving it (or anything above it)
+// mid-walk cannot make them unreachable. Closed when the last walk or
+// pending folder that reaches through it lets go.
+class HeldFolder
+{
+public:
+    HeldFolder(int fd, std::atomic<int>& count) : m_fd(fd), m_count(count) {}
+    ~HeldFolder()
+    {
+        close(m_fd);
+        m_count.fetch_sub(1, std::memory_order_relaxed);
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    int Fd() const { return m_fd; }
+
+private:
+    const int m_fd;
+    std::atomic<int>& m_count;
+};
+
+// Where a folder is reached from: the nearest held folder above it, or the
+// working directory when none is (null).
+using Anchor = std::shared_ptr<HeldFolder>;
+
+int AnchorFd(const Anchor& anchor)
+{
+    return anchor ? anchor->Fd() : AT_FDCWD;
+}
+
+struct PendingFolder
+{
+    Anchor anchor;
+    std::string relative; // the folder's path from its anchor
+    dev_t parentDevice;
+};
+
+// How many folders a walk may hold open at once. Each thread also has up to
+// two descriptors open while it walks, and the process the walk runs in
+// (the GUI toolkit, the caller's own listing) needs descriptors of its own:
+// held folders get half of what the limit leaves after those, so a walk
+// never starves its process. Beyond the budget pending folders are reached
+// by their path from the nearest held folder, which is exact on a still
+// tree. The cap keeps the kernel's share small where the limit is huge;
+// holding is needed only along the chains of folders with waiting
+// siblings, a few per level of depth.
+int HoldBudget(unsigned threads)
+{
+    const long kReserve = 64;
+    const long kCap = 4096;
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    const long soft = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > (1u << 20)
+                          ? (1L << 20)
+                          : static_cast<long>(limit.rlim_cur);
+    const long spare = soft - kReserve - 2L * static_cast<long>(threads);
+    return static_cast<int>(std::clamp(spare / 2, 0L, kCap));
+}
+
+} // namespace
+
+namespace
+{
+
+class PosixWalk : public NativeWalk
+{
+public:
+    explicit PosixWalk(unsigned threads)
+        : m_threads(threads),
+          m_pool(threads, [this](PendingFolder&& folder) {
+              return WalkPending(std::move(folder));
+          })
+    {
+    }
+
+    FolderTotal Total(const std::string& path) override
+    {
+        FolderTotal result;
+        struct stat own;
+        if (lstat(path.c_str(), &own) != 0 && !LongPathStat(path, own))
+            return result;
+        if (S_ISLNK(own.st_mode))
+        {
+            struct stat target;
+            result.isFolder =
+                stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+            return result;
+        }
+        const int fd = OpenFolder(path);
+        if (fd < 0)
+            return result;
+        result.isFolder = true;
+        if (OnPseudoFileSystem(fd))
+        {
+            close(fd);
+            return result;
+        }
+
+        // The calling thread walks the folder it has just opened; what it
+        // shares meanwhile the pool takes, and it helps with the rest.
+        m_holdBudget = HoldBudget(m_threads);
+        result.bytes = m_pool.Run([&] { return Walk(nullptr, path, own.st_dev, fd); });
+        return result;
+    }
+
+private:
+    // lstat refuses long paths; the folder itself answers for them.
+    static bool LongPathStat(const std::string& path, struct stat& info)
+    {
+        if (path.size() < PATH_MAX)
+            return false;
+        const int fd = OpenFolder(path);
+        if (fd < 0)
+            return false;
+        const bool ok = fstat(fd, &info) == 0;
+        close(fd);
+        return ok;
+    }
+
+    std::uint64_t WalkPending(PendingFolder&& folder)
+    {
+        const int fd = dirio::OpenFolderAt(AnchorFd(folder.anchor),
+                                           folder.relative);
+        return Walk(std::move(folder.anchor), std::move(folder.relative),
+                    folder.parentDevice, fd);
+    }
+
+    // Reads the open folder fd, then goes on down into its first subfolder
+    // relative to the descriptor; the other subfolders are shared with the
+    // pool. `anchor` and `relative` say where fd was reached from. A folder
+    // with subfolders left waiting is held open for them while the budget
+    // allows; otherwise it is closed once read, and a thread has at most two
+    // descriptors of its own open, whatever the depth.
+    std::uint64_t Walk(Anchor anchor, std::string relative, dev_t parentDevice,
+                       int fd)
+    {
+        std::uint64_t bytes = 0;
+        std::vector<std::string> subfolders;
+        while (fd >= 0)
+        {
+            struct stat info;
+            if (fstat(fd, &info) != 0 ||
+                (info.st_dev != parentDevice && OnPseudoFileSystem(fd)))
+            {
+                close(fd);
+                break;
+            }
+            subfolders.clear();
+            bytes += ReadFolder(fd, subfolders);
+#ifdef VORLUND_WALK_TEST_HOOKS
+            if (testhooks::afterFolderRead)
+                testhooks::afterFolderRead(fd);
+#endif
+            bool held = false;
+            if (subfolders.size() > 1 && TryHold())
+            {
+                anchor = std::make_shared<HeldFolder>(fd, m_held);
+                relative.clear();
+                held = true;
+            }
+            int next = -1;
+            if (!subfolders.empty())
+            {
+                Share(anchor, relative, subfolders, info.st_dev);
+                next = openat(fd, subfolders.front().c_str(), kOpenFlags);
+                AppendRelative(relative, subfolders.front().c_str());
+            }
+            if (!held)
+                close(fd);
+            parentDevice = info.st_dev;
+            fd = next;
+        }
+        return bytes;
+    }
+
+    bool TryHold()
+    {
+        if (m_held.fetch_add(1, std::memory_order_relaxed) < m_holdBudget)
+            return true;
+        m_held.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+    }
+
+    // Sums the files of one folder; collects the names of its subfolders.
+    static std::uint64_t ReadFolder(int fd, std::vector<std::string>& subfolders)
+    {
+        std::uint64_t bytes = 0;
+        ForEachEntry(fd, [&](const char* name, unsigned char type) {
+            if (name[0] == '.' &&
+                (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                return;
+            switch (type)
+            {
+            case DT_DIR:
+                subfolders.emplace_back(name);
+                break;
+            case DT_REG:
+                bytes += LengthAt(fd, name, AT_SYMLINK_NOFOLLOW);
+                break;
+            case DT_LNK:
+                bytes += LengthAt(fd, name, 0);
+                break;
+            case DT_UNKNOWN:
+                bytes += ClassifyUnknown(fd, name, subfolders);
+                break;
+            default:
+                break;
+            }
+        });
+        return bytes;
+    }
+
+    // Some file systems give no type with the entry: ask for it.
+    static std::uint64_t ClassifyUnknown(int fd, const char* name,
+                                         std::vector<std::string>& subfolders)
+    {
+        struct stat info;
+        if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return 0;
+        if (S_ISDIR(info.st_mode))
+            subfolders.emplace_back(name);
+        else if (S_ISREG(info.st_mode))
+            return static_cast<std::uint64_t>(info.st_size);
+        else if (S_ISLNK(info.st_mode))
+            return LengthAt(fd, name, 0);
+        return 0;
+    }
+
+    // Every subfolder but the first, which the caller walks itself; the
+    // second is taken first.
+    void Share(const Anchor& anchor, const std::string& relative,
+               const std::vector<std::string>& subfolders, dev_t device)
+    {
+        std::vector<PendingFolder> shared;
+        for (size_t i = subfolders.size(); i-- > 1;)
+        {
+            std::string path = relative;
+            AppendRelative(path, subfolders[i].c_str());
+            shared.push_back({anchor, std::move(path), device});
+        }
+        m_pool.Share(shared);
+    }
+
+    const unsigned m_threads;
+    std::atomic<int> m_held{0}; // folders held open now
+    int m_holdBudget = 0;       // how many may be, this total
+    WalkPool<PendingFolder> m_pool;
+};
+
+} // namespace
+
+std::unique_ptr<NativeWalk> MakeNativeWalk(unsigned threads)
+{
+    return std::make_unique<PosixWalk>(threads);
+}
+
+#else // no openat: every total takes the portable walk
+
+std::unique_ptr<NativeWalk> MakeNativeWalk(unsigned)
+{
+    return nullptr;
+}
+
+#endif
+
+} // namespace vorlund
