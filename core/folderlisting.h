@@ -12,9 +12,10 @@ namespace vorlund
 
 struct FolderEntry
 {
-    std::string name;   // the file system's bytes
-    bool isFolder;      // a folder, or a symbolic link to one
-    bool hidden;        // the name starts with a dot
+    std::string name;   // the file system's bytes (Windows: WTF-8)
+    bool isFolder;      // a folder, or a link (junction) to one
+    bool hidden;        // POSIX: the name starts with a dot; Windows: the
+                        // hidden or the system attribute
     bool sizeKnown;     // files only: whether `size` could be read
     std::uint64_t size; // files only: the length (a link's target's)
 };

@@ -11,7 +11,11 @@
 // cannot be read below the folder (a folder without permission, an entry
 // that vanishes mid-walk) is passed over and the walk goes on.
 //
-// Paths are the file system's bytes; no encoding is assumed.
+// Paths are the file system's bytes; no encoding is assumed. On Windows they
+// are UTF-16 names held as WTF-8 (see pathtext.h); there a reparse point
+// that stands for another place (junction, symbolic link, mount point) is
+// not descended, a cloud placeholder counts its length without being opened,
+// and hidden means the hidden or the system attribute.
 #ifndef VORLUND_CORE_FOLDERTOTAL_H
 #define VORLUND_CORE_FOLDERTOTAL_H
 

@@ -8,8 +8,10 @@ namespace vorlund
 namespace
 {
 
-// Length of the valid UTF-8 sequence starting at bytes[i], 0 if none.
-size_t ValidSequence(const std::string& bytes, size_t i, char32_t& out)
+// Length of the valid UTF-8 sequence starting at bytes[i], 0 if none. The
+// code points that stand in for bytes are refused unless `standInsValid`.
+size_t ValidSequence(const std::string& bytes, size_t i, char32_t& out,
+                     bool standInsValid = false)
 {
     const unsigned char lead = static_cast<unsigned char>(bytes[i]);
     size_t length;
@@ -40,7 +42,8 @@ size_t ValidSequence(const std::string& bytes, size_t i, char32_t& out)
     // a real stand-in code point would not survive the way back.
     if (value < minimum || value > 0x10FFFF ||
         (value >= 0xD800 && value <= 0xDFFF) ||
-        (value >= kRawByteBase + 0x80 && value <= kRawByteBase + 0xFF))
+        (!standInsValid && value >= kRawByteBase + 0x80 &&
+         value <= kRawByteBase + 0xFF))
         return 0;
     out = value;
     return length;
@@ -120,7 +123,8 @@ namespace
 // out: a name holding them would show as something else than it is.
 bool IsLayoutControl(char32_t c)
 {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) ||   // C0, DEL, C1
+    return (c >= 0xD800 && c <= 0xDFFF) ||              // unpaired surrogates
+           c < 0x20 || (c >= 0x7F && c <= 0x9F) ||   // C0, DEL, C1
            c == 0x061C || c == 0x200E || c == 0x200F || // direction marks
            (c >= 0x202A && c <= 0x202E) ||              // embeddings, overrides
            (c >= 0x2066 && c <= 0x2069) ||              // isolates
@@ -181,9 +185,61 @@ std::u32string DisplayName(const std::u32string& text)
 
 void AppendName(std::string& path, const char* name)
 {
-    if (path.empty() || path.back() != '/')
-        path += '/';
+    if (path.empty() || (path.back() != '/' && path.back() != kPathSeparator))
+        path += kPathSeparator;
     path += name;
+}
+
+std::string Wtf8FromUtf16(const std::u16string& units)
+{
+    std::string bytes;
+    bytes.reserve(units.size());
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() &&
+            units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+        {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        }
+        AppendUtf8(bytes, c);
+    }
+    return bytes;
+}
+
+std::u16string Utf16FromWtf8(const std::string& bytes)
+{
+    std::u16string units;
+    units.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();)
+    {
+        char32_t c;
+        size_t length = ValidSequence(bytes, i, c, true);
+        if (length == 0 && i + 3 <= bytes.size() &&
+            static_cast<unsigned char>(bytes[i]) == 0xED &&
+            (static_cast<unsigned char>(bytes[i + 1]) & 0xE0) == 0xA0 &&
+            (static_cast<unsigned char>(bytes[i + 2]) & 0xC0) == 0x80)
+        {
+            // A surrogate on its own: what WTF-8 allows beyond UTF-8.
+            c = 0xD000 | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
+            length = 3;
+        }
+        if (length == 0)
+        {
+            c = 0xFFFD;
+            length = 1;
+        }
+        if (c >= 0x10000)
+        {
+            units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+        else
+            units += static_cast<char16_t>(c);
+        i += length;
+    }
+    return units;
 }
 
 } // namespace vorlund

@@ -25,7 +25,8 @@ std::string EncodeName(const std::u32string& text);
 // A readable form for display, in which every character shows as itself
 // and nothing hides or reorders the characters around it. Escaped:
 // stand-ins as "\xNN" (the byte); newline and tab as "\n" and "\t"; the
-// other C0 controls and DEL as "\xNN"; C1 controls, the bidirectional
+// other C0 controls and DEL as "\xNN"; unpaired surrogates (from Windows
+// names), C1 controls, the bidirectional
 // embeddings, overrides and isolates (U+202A..U+202E, U+2066..U+2069), the
 // marks U+200E, U+200F and U+061C, and the line and paragraph separators
 // U+2028 and U+2029 as "\u{XXXX}". Everything else, right-to-left letters
@@ -35,9 +36,26 @@ std::u32string DisplayName(const std::u32string& text);
 // Whether DisplayName shows `c` as an escape.
 bool ShownAsEscape(char32_t c);
 
-// Appends "/name" to a folder's path, or just "name" where the path already
-// ends in a separator (the root).
+// The separator this platform's paths are joined with.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
+// Appends the separator and `name` to a folder's path, or just `name` where
+// the path already ends in a separator (a root).
 void AppendName(std::string& path, const char* name);
+
+// Windows names are UTF-16 that need not be valid: a name may hold an
+// unpaired surrogate. They are held as WTF-8: UTF-8, in which an unpaired
+// surrogate is encoded like any other code point of its value, so that every
+// name converts to bytes and back without loss and valid names are plain
+// UTF-8. DisplayName shows an unpaired surrogate as "\u{D800}" and the like.
+std::string Wtf8FromUtf16(const std::u16string& units);
+// The inverse; a byte that is not WTF-8 (never made by Wtf8FromUtf16)
+// becomes U+FFFD.
+std::u16string Utf16FromWtf8(const std::string& bytes);
 
 } // namespace vorlund
 

@@ -10,10 +10,20 @@ wxString FromUtf32(const std::u32string& text)
 #if SIZEOF_WCHAR_T == 4
     return wxString(std::wstring(text.begin(), text.end()));
 #else
-    wxString result;
+    // UTF-16: code points past the BMP as surrogate pairs.
+    std::wstring units;
+    units.reserve(text.size());
     for (char32_t c : text)
-        result += wxUniChar(static_cast<wxUint32>(c));
-    return result;
+    {
+        if (c >= 0x10000)
+        {
+            units += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+            units += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+        else
+            units += static_cast<wchar_t>(c);
+    }
+    return wxString(units);
 #endif
 }
 
@@ -21,12 +31,40 @@ std::u32string ToUtf32(const wxString& text)
 {
     std::u32string result;
     result.reserve(text.length());
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
-        result += static_cast<char32_t>((*it).GetValue());
+    const std::wstring units = text.ToStdWstring();
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        char32_t c = static_cast<char32_t>(units[i]);
+        // A surrogate pair (UTF-16 strings) is one code point; an unpaired
+        // surrogate stays as it is.
+        if (sizeof(wchar_t) == 2 && c >= 0xD800 && c <= 0xDBFF &&
+            i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+        {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        }
+        result += c;
+    }
     return result;
 }
 
 } // namespace
+
+#if SIZEOF_WCHAR_T == 2 // Windows: the disk's names are UTF-16, held as WTF-8
+
+wxString FromDisk(const std::string& bytes)
+{
+    const std::u16string units = vorlund::Utf16FromWtf8(bytes);
+    return wxString(std::wstring(units.begin(), units.end()));
+}
+
+std::string ToDisk(const wxString& text)
+{
+    const std::wstring units = text.ToStdWstring();
+    return vorlund::Wtf8FromUtf16(std::u16string(units.begin(), units.end()));
+}
+
+#else
 
 wxString FromDisk(const std::string& bytes)
 {
@@ -37,6 +75,8 @@ std::string ToDisk(const wxString& text)
 {
     return vorlund::EncodeName(ToUtf32(text));
 }
+
+#endif
 
 wxString Displayable(const wxString& text)
 {

@@ -13,6 +13,7 @@ public:
     TempTree& operator=(const TempTree&) = delete;
 
     const std::string& Root() const { return m_root; }
+    // The root, then `relative` with '/' as the platform's separator.
     std::string Path(const std::string& relative) const;
 
     // Each creates what it names below the root, parents as needed; a
@@ -26,6 +27,14 @@ public:
     // than any path the kernel accepts.
     void Chain(const std::string& relative, int depth, const std::string& name,
                unsigned long long fileLength) const;
+#ifdef _WIN32
+    // Windows: sets the entry's attributes (FILE_ATTRIBUTE_HIDDEN and the
+    // like). Link makes a symbolic link and answers whether the system
+    // allowed it (it needs a privilege); Fifo is a failure.
+    void Attributes(const std::string& relative, unsigned long attributes) const;
+    bool TryLink(const std::string& relative, const std::string& target,
+                 bool toFolder) const;
+#endif
 
 private:
     std::string m_root;

@@ -78,4 +78,34 @@ TEST(PathText, InvisibleAndLayoutCharactersShowAsEscapes)
     }
 }
 
+// Windows names: UTF-16, possibly with unpaired surrogates, held as WTF-8.
+TEST(PathText, Utf16NamesRoundTripThroughWtf8)
+{
+    struct Case { std::u16string name; std::string bytes; };
+    const Case cases[] = {
+        {u"plain", "plain"},
+        {u"caf\u00E9 \u20AC", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {u"\U0001F600 \U00010348", "\xF0\x9F\x98\x80 \xF0\x90\x8D\x88"},
+        {u"\U00100080", "\xF4\x80\x82\x80"}, // private use, not a stand-in here
+        {std::u16string(u"lone") + char16_t(0xD800) + u"x", "lone\xED\xA0\x80x"},
+        {std::u16string(1, char16_t(0xDC00)), "\xED\xB0\x80"},
+        {std::u16string(u"end") + char16_t(0xDBFF), "end\xED\xAF\xBF"},
+        {std::u16string(u"swapped") + char16_t(0xDC00) + char16_t(0xD800),
+         "swapped\xED\xB0\x80\xED\xA0\x80"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(vorlund::Wtf8FromUtf16(c.name), c.bytes);
+        EXPECT_EQ(vorlund::Utf16FromWtf8(c.bytes), c.name);
+    }
+    EXPECT_EQ(vorlund::Utf16FromWtf8("bad\xFF"), u"bad\uFFFD");
+}
+
+TEST(PathText, UnpairedSurrogatesShowAsEscapes)
+{
+    EXPECT_EQ(Utf8(std::u32string(U"a") + char32_t(0xD800) + U"b"), "a\\u{D800}b");
+    EXPECT_EQ(Utf8(std::u32string(1, char32_t(0xDFFF))), "\\u{DFFF}");
+}
+
 } // namespace

@@ -1,0 +1,117 @@
+// The native folder total on Windows: each folder is read once with
+// FindFirstFileExW, which gives every entry's length and attributes with
+// the listing, by a pool of threads that share the pending folders.
+//
+// Reparse points that stand for another place (junctions, symbolic links to
+// folders, volume mount points) are not descended, as links to folders are
+// not elsewhere. Paths are extended ("\\?\"), so any depth is exact.
+// Pending folders are held by path: Windows keeps no folder open for them.
+#include "core/foldertotal_internal.h"
+
+#include "core/walkpool.h"
+#include "core/winpath.h"
+
+#include <vector>
+
+namespace vorlund
+{
+
+namespace
+{
+
+class WindowsWalk : public NativeWalk
+{
+public:
+    explicit WindowsWalk(unsigned threads)
+        : m_pool(threads, [this](std::wstring&& folder) {
+              return Walk(std::move(folder), nullptr);
+          })
+    {
+    }
+
+    FolderTotal Total(const std::string& path) override
+    {
+        FolderTotal result;
+        std::wstring folder = winpath::ExtendedPath(path);
+        if (folder.empty())
+            return result;
+        WIN32_FILE_ATTRIBUTE_DATA own;
+        if (!GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &own) ||
+            !(own.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            return result;
+        if ((own.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            StandsForAnotherPlace(folder))
+        {
+            result.isFolder = true; // a link to a folder: not descended
+            return result;
+        }
+        bool opened = false;
+        result.bytes = m_pool.Run([&] { return Walk(std::move(folder), &opened); });
+        result.isFolder = opened;
+        return result;
+    }
+
+private:
+    // The reparse tag is read from the folder's parent's listing of it.
+    static bool StandsForAnotherPlace(const std::wstring& folder)
+    {
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileExW(folder.c_str(), FindExInfoBasic, &found,
+                                               FindExSearchNameMatch, nullptr, 0);
+        if (search == INVALID_HANDLE_VALUE)
+            return false;
+        FindClose(search);
+        return winpath::NamesAnotherPlace(found);
+    }
+
+    // Reads `folder`, then goes on down into its first subfolder; the other
+    // subfolders are shared with the pool. `opened`, when given, tells
+    // whether the first folder could be read.
+    std::uint64_t Walk(std::wstring folder, bool* opened)
+    {
+        std::uint64_t bytes = 0;
+        std::vector<std::wstring> subfolders;
+        std::vector<std::wstring> shared;
+        for (;;)
+        {
+            subfolders.clear();
+            const bool read =
+                winpath::ForEachFound(folder, [&](const WIN32_FIND_DATAW& found) {
+                    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    {
+                        if (!winpath::NamesAnotherPlace(found))
+                            subfolders.emplace_back(found.cFileName);
+                        return;
+                    }
+                    std::uint64_t length;
+                    if (winpath::FileLength(folder, found, length))
+                        bytes += length;
+                });
+            if (opened)
+            {
+                *opened = read;
+                opened = nullptr;
+            }
+            if (subfolders.empty())
+                return bytes;
+            for (size_t i = subfolders.size(); i-- > 1;)
+            {
+                shared.push_back(folder);
+                winpath::Append(shared.back(), subfolders[i].c_str());
+            }
+            m_pool.Share(shared);
+            winpath::Append(folder, subfolders.front().c_str());
+        }
+    }
+
+    WalkPool<std::wstring> m_pool;
+};
+
+} // namespace
+
+std::unique_ptr<NativeWalk> MakeNativeWalk(unsigned threads)
+{
+    return std::make_unique<WindowsWalk>(threads);
+}
+
+} // namespace vorlund

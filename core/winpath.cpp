@@ -1,0 +1,139 @@
+#include "core/winpath.h"
+
+#include "core/pathtext.h"
+
+#include <vector>
+
+namespace vorlund
+{
+namespace winpath
+{
+
+namespace
+{
+
+std::wstring Wide(const std::string& wtf8)
+{
+    const std::u16string units = Utf16FromWtf8(wtf8);
+    return std::wstring(units.begin(), units.end());
+}
+
+bool IsSeparator(wchar_t c)
+{
+    return c == L'\\' || c == L'/';
+}
+
+// Whether a component of the path is "." or "..", which only the system's
+// own resolution removes.
+bool HasDotComponent(const std::wstring& path)
+{
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i)
+    {
+        if (i < path.size() && !IsSeparator(path[i]))
+            continue;
+        const std::wstring part = path.substr(start, i - start);
+        if (part == L"." || part == L"..")
+            return true;
+        start = i + 1;
+    }
+    return false;
+}
+
+// "C:\..." or "\\server\share\...", nothing to resolve.
+bool IsPlainAbsolute(const std::wstring& path)
+{
+    const bool drive = path.size() >= 3 && path[1] == L':' && IsSeparator(path[2]);
+    const bool unc = path.size() >= 3 && IsSeparator(path[0]) &&
+                     IsSeparator(path[1]) && path[2] != L'?' && path[2] != L'.';
+    return (drive || unc) && !HasDotComponent(path);
+}
+
+// Backslashes only, no doubled separator but the leading one of a UNC path,
+// none at the end but a root's.
+std::wstring Tidy(const std::wstring& path)
+{
+    std::wstring tidy;
+    tidy.reserve(path.size());
+    for (size_t i = 0; i < path.size(); ++i)
+    {
+        const wchar_t c = IsSeparator(path[i]) ? L'\\' : path[i];
+        if (c == L'\\' && i > 1 && !tidy.empty() && tidy.back() == L'\\')
+            continue;
+        tidy += c;
+    }
+    const bool root = tidy.size() == 3 && tidy[1] == L':';
+    if (tidy.size() > 3 && tidy.back() == L'\\' && !root)
+        tidy.pop_back();
+    return tidy;
+}
+
+} // namespace
+
+std::wstring ExtendedPath(const std::string& path)
+{
+    std::wstring wide = Wide(path);
+    if (wide.rfind(L"\\\\?\\", 0) == 0)
+        return wide;
+    if (!IsPlainAbsolute(wide))
+    {
+        const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+        if (needed == 0)
+            return std::wstring();
+        std::vector<wchar_t> full(needed + 1);
+        const DWORD got = GetFullPathNameW(wide.c_str(), needed + 1, full.data(), nullptr);
+        if (got == 0 || got > needed)
+            return std::wstring();
+        wide.assign(full.data(), got);
+    }
+    wide = Tidy(wide);
+    if (wide.rfind(L"\\\\.\\", 0) == 0) // a device path stays as it is
+        return wide;
+    if (wide.size() >= 2 && wide[0] == L'\\' && wide[1] == L'\\')
+        return L"\\\\?\\UNC\\" + wide.substr(2);
+    return L"\\\\?\\" + wide;
+}
+
+void Append(std::wstring& path, const wchar_t* name)
+{
+    if (path.empty() || path.back() != L'\\')
+        path += L'\\';
+    path += name;
+}
+
+std::string NameOf(const WIN32_FIND_DATAW& found)
+{
+    const wchar_t* name = found.cFileName;
+    return Wtf8FromUtf16(std::u16string(name, name + wcslen(name)));
+}
+
+bool FileLength(const std::wstring& folder, const WIN32_FIND_DATAW& found,
+                std::uint64_t& length)
+{
+    length = 0;
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        found.dwReserved0 != IO_REPARSE_TAG_SYMLINK)
+    {
+        length = ListedLength(found);
+        return true;
+    }
+    std::wstring path = folder;
+    Append(path, found.cFileName);
+    const HANDLE file = CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = GetFileInformationByHandle(file, &info) &&
+                    !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(file);
+    if (ok)
+        length = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                 info.nFileSizeLow;
+    return ok;
+}
+
+} // namespace winpath
+} // namespace vorlund

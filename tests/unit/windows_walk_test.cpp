@@ -1,0 +1,182 @@
+// The Windows listing and walk: hidden by attribute, lengths from the
+// listing, reparse points not descended, extended paths, UTF-16 names.
+#include "core/folderlisting.h"
+#include "core/foldertotal.h"
+#include "core/pathtext.h"
+#include "core/winpath.h"
+
+#include "support/temptree.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+
+using vorlund::FolderTotal;
+using vorlund::FolderTotals;
+
+const unsigned long long kFiveGiB = 5ULL << 30;
+const unsigned long long kNoSizeMarker = 4294967295ULL;
+
+// A name no valid UTF-16 text holds: an unpaired high surrogate.
+std::string LoneSurrogateName()
+{
+    return vorlund::Wtf8FromUtf16(std::u16string(u"odd") + char16_t(0xD83D) + u"name");
+}
+
+// A chain of folders whose innermost path is longer than `length`.
+std::string LongRelativePath(size_t length)
+{
+    std::string relative = "deep";
+    while (relative.size() < length)
+        relative += "/a-folder-name-of-forty-characters-each-";
+    return relative;
+}
+
+class WindowsWalkTest : public ::testing::TestWithParam<unsigned>
+{
+protected:
+    void SetUp() override
+    {
+        m_tree.File("a/f10", 10);
+        m_tree.File("a/b/f100", 100);
+        m_tree.File("a/b/c/f1000", 1000);
+        m_tree.File("a/hidden", 7);
+        m_tree.Attributes("a/hidden", FILE_ATTRIBUTE_HIDDEN);
+        m_tree.File("a/system/x", 13);
+        m_tree.Attributes("a/system", FILE_ATTRIBUTE_SYSTEM);
+        m_tree.File("a/.dot", 3);
+        m_tree.Folder("empty");
+        m_tree.File("zero", 0);
+        m_tree.File("sparse/big", kFiveGiB);
+        m_tree.File("sparse/marker", kNoSizeMarker);
+        m_tree.File("names/\xF0\x9F\x98\x80/smile", 21); // a folder outside the BMP
+        m_tree.File("names/" + LoneSurrogateName() + "/inside", 5);
+        m_tree.File("names/trailing dot.", 2);
+        m_tree.File(m_long + "/bottom", 1000);
+    }
+
+    FolderTotal Total(const std::string& relative)
+    {
+        return m_totals.Total(m_tree.Path(relative));
+    }
+
+    const std::string m_long = LongRelativePath(600);
+    TempTree m_tree;
+    FolderTotals m_totals{vorlund::WalkMethod::Native, GetParam()};
+};
+
+TEST_P(WindowsWalkTest, ExactTotals)
+{
+    struct Case { std::string folder; unsigned long long bytes; };
+    const Case cases[] = {
+        {"a", 10 + 100 + 1000 + 7 + 13 + 3}, // hidden and system count
+        {"a/b", 1100},
+        {"empty", 0},
+        {"sparse", kFiveGiB + kNoSizeMarker}, // lengths past 32 bits
+        {"names", 21 + 5 + 2},
+        {"names/" + LoneSurrogateName(), 5},
+        {"deep", 1000},
+        {m_long, 1000},                       // a path past MAX_PATH
+        {"", 1133 + 0 + kFiveGiB + kNoSizeMarker + 28 + 1000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        const FolderTotal total = Total(c.folder);
+        EXPECT_TRUE(total.isFolder);
+        EXPECT_EQ(total.bytes, c.bytes);
+    }
+}
+
+TEST_P(WindowsWalkTest, NotAFolderIsToldApartFromZero)
+{
+    for (const char* path : {"a/f10", "missing", "missing/below"})
+    {
+        SCOPED_TRACE(path);
+        const FolderTotal total = Total(path);
+        EXPECT_FALSE(total.isFolder);
+        EXPECT_EQ(total.bytes, 0u);
+    }
+}
+
+TEST_P(WindowsWalkTest, LinksToFoldersAreNotDescended)
+{
+    if (!m_tree.TryLink("links/tofolder", m_tree.Path("a"), true))
+        GTEST_SKIP() << "symbolic links cannot be made here (" << GetLastError() << ")";
+    ASSERT_TRUE(m_tree.TryLink("links/tofile", m_tree.Path("a/b/f100"), false));
+    EXPECT_EQ(Total("links").bytes, 100u); // the file link: its target's length
+    const FolderTotal link = Total("links/tofolder");
+    EXPECT_TRUE(link.isFolder);
+    EXPECT_EQ(link.bytes, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, WindowsWalkTest,
+                         ::testing::Values(1u, vorlund::DefaultWalkThreads()));
+
+TEST(WindowsListing, HiddenIsAnAttributeNotADot)
+{
+    TempTree tree;
+    tree.File("f/plain", 1234);
+    tree.File("f/.dot", 5);
+    tree.File("f/hidden", 6);
+    tree.Attributes("f/hidden", FILE_ATTRIBUTE_HIDDEN);
+    tree.File("f/system", 7);
+    tree.Attributes("f/system", FILE_ATTRIBUTE_SYSTEM);
+    tree.Folder("f/hiddendir");
+    tree.Attributes("f/hiddendir", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
+    tree.File("f/sparse", kFiveGiB);
+    tree.File("f/" + LoneSurrogateName(), 9);
+    tree.Folder("f/sub");
+
+    const vorlund::FolderListing listing = vorlund::ListFolder(tree.Path("f"));
+    ASSERT_TRUE(listing.opened);
+    struct Expected { bool isFolder, hidden; unsigned long long size; };
+    const std::map<std::string, Expected> expected = {
+        {"plain", {false, false, 1234}},
+        {".dot", {false, false, 5}},
+        {"hidden", {false, true, 6}},
+        {"system", {false, true, 7}},
+        {"hiddendir", {true, true, 0}},
+        {"sparse", {false, false, kFiveGiB}},
+        {LoneSurrogateName(), {false, false, 9}},
+        {"sub", {true, false, 0}},
+    };
+    ASSERT_EQ(listing.entries.size(), expected.size());
+    for (const vorlund::FolderEntry& entry : listing.entries)
+    {
+        SCOPED_TRACE(entry.name);
+        const auto it = expected.find(entry.name);
+        ASSERT_NE(it, expected.end());
+        EXPECT_EQ(entry.isFolder, it->second.isFolder);
+        EXPECT_EQ(entry.hidden, it->second.hidden);
+        EXPECT_EQ(entry.sizeKnown, !entry.isFolder);
+        EXPECT_EQ(entry.size, it->second.size);
+    }
+    EXPECT_FALSE(vorlund::ListFolder(tree.Path("f/plain")).opened);
+    EXPECT_FALSE(vorlund::ListFolder(tree.Path("missing")).opened);
+}
+
+TEST(WindowsListing, ExtendedPaths)
+{
+    struct Case { const char* path; const wchar_t* extended; };
+    const Case cases[] = {
+        {"C:\\Users\\me", L"\\\\?\\C:\\Users\\me"},
+        {"C:/Users/me/", L"\\\\?\\C:\\Users\\me"},
+        {"C:\\", L"\\\\?\\C:\\"},
+        {"C:\\a\\\\b", L"\\\\?\\C:\\a\\b"},
+        {"C:\\a\\..\\b", L"\\\\?\\C:\\b"},
+        {"C:\\name. ", L"\\\\?\\C:\\name. "}, // kept as it is
+        {"\\\\server\\share\\x", L"\\\\?\\UNC\\server\\share\\x"},
+        {"\\\\?\\C:\\as\\is", L"\\\\?\\C:\\as\\is"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(vorlund::winpath::ExtendedPath(c.path), c.extended);
+    }
+}
+
+} // namespace
