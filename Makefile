@@ -4,7 +4,10 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup configure build run test sanitize package bench screenshot install clean
+WINDOWS_BUILD_DIR ?= build-windows
+
+.PHONY: all setup configure build run test sanitize package bench screenshot install clean \
+        windows test-windows
 
 all: build
 
@@ -39,8 +42,16 @@ screenshot: build
 	@scripts/setup.sh
 	scripts/with-display.sh scripts/screenshot.sh $(BUILD_DIR)/vorlund $(BUILD_DIR)/screenshots/main-window.png
 
+# Windows, cross-built: the toolkit is built once into ~/.cache/vorlund.
+windows:
+	scripts/windows.sh $(WINDOWS_BUILD_DIR)
+
+test-windows:
+	scripts/windows.sh $(WINDOWS_BUILD_DIR) --tests
+	scripts/test-windows.sh $(WINDOWS_BUILD_DIR)
+
 install: build
 	cmake --install $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan
+	rm -rf $(BUILD_DIR) build-asan build-tsan $(WINDOWS_BUILD_DIR)

@@ -4,6 +4,9 @@
 
 #include "mainwindow/inventorylistctrl.h"
 #include "support/temptree.h"
+#ifdef _WIN32
+#include "core/winpath.h"
+#endif
 
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
@@ -12,14 +15,26 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <chrono>
+#include "core/pathtext.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <chrono>
+#include <filesystem>
 
 namespace
 {
+
+namespace fs = std::filesystem;
+
+// The platform's separator, between a folder's path and a name.
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder + vorlund::kPathSeparator + name;
+}
+
+wxString Sep()
+{
+    return wxString(vorlund::kPathSeparator);
+}
 
 struct Message
 {
@@ -144,19 +159,13 @@ protected:
     static std::vector<wxString> ExpectedOrder(const std::string& path)
     {
         std::vector<wxString> folders, files;
-        DIR* dir = opendir(path.c_str());
-        while (const dirent* entry = dir ? readdir(dir) : nullptr)
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::u8path(path)))
         {
-            const std::string name = entry->d_name;
-            if (name == "." || name == ".." || name[0] == '.')
+            const std::string name = entry.path().filename().u8string();
+            if (name[0] == '.')
                 continue;
-            struct stat info;
-            const bool isFolder = stat((path + "/" + name).c_str(), &info) == 0 &&
-                                  S_ISDIR(info.st_mode);
-            (isFolder ? folders : files).push_back(wxString::FromUTF8(name));
+            (entry.is_directory() ? folders : files).push_back(wxString::FromUTF8(name));
         }
-        if (dir)
-            closedir(dir);
         folders.insert(folders.end(), files.begin(), files.end());
         return folders;
     }
@@ -201,7 +210,7 @@ TEST_F(InventoryTest, StartRecordsTheFolderAndItsEntries)
         EXPECT_EQ(item.parentId, 0);
         EXPECT_FALSE(item.scanned);
         EXPECT_EQ(item.isFolder, id <= 2);
-        EXPECT_EQ(item.path, wxString::FromUTF8(top) + wxT("/") + item.name);
+        EXPECT_EQ(item.path, wxString::FromUTF8(top) + Sep() + item.name);
     }
     EXPECT_EQ(ItemAt(order[0] == wxT("s1") ? 1 : 2).size, 100u);
     EXPECT_EQ(Summary(), wxString::FromUTF8(top) + wxT(": 5 items,  106 B total"));
@@ -374,8 +383,8 @@ TEST_F(InventoryTest, DrillDownAndBackFromMemory)
     EXPECT_EQ(rows[0].image, 0);
     EXPECT_EQ(rows[0].data, 0);
     EXPECT_EQ(rows[1].name, wxT("deeper"));
-    EXPECT_EQ(Picker(), wxString::FromUTF8(top + "/sub"));
-    EXPECT_EQ(Summary(), wxString::FromUTF8(top + "/sub") + wxT(": 2 items,   30 B total"));
+    EXPECT_EQ(Picker(), wxString::FromUTF8(Join(top, "sub")));
+    EXPECT_EQ(Summary(), wxString::FromUTF8(Join(top, "sub")) + wxT(": 2 items,   30 B total"));
 
     // The disk changes; the second visit still shows what was found.
     m_tree.File("top/sub/later", 1000);
@@ -396,19 +405,24 @@ TEST_F(InventoryTest, DrillDownAndBackFromMemory)
     EXPECT_EQ(Names()[0], wxT(".."));
     EXPECT_EQ(m_window->m_nextId, nextId + 1);
 
+#ifndef __WXMSW__ // the native Windows list takes Enter from the system:
+                  // the Windows program test presses it for real
     // Enter acts on the current row, which is the first after each listing.
     PressEnter(); // ".." back to the top
     EXPECT_EQ(Names(), topRows);
     PressEnter(); // into the first folder
-    EXPECT_EQ(Picker(), wxString::FromUTF8(top + "/") + topRows[0]);
+    EXPECT_EQ(Picker(), wxString::FromUTF8(top) + Sep() + topRows[0]);
     PressEnter(); // ".." back to the top
+#else
+    Activate(0); // ".." back to the top
+#endif
     Open(wxT("sub"));
 
     // Start from the folder navigation left in the picker.
     Start(Picker().ToStdString());
     EXPECT_EQ(List()->FindRow(wxT("..")), -1);
     EXPECT_EQ(m_window->m_nextId, 4); // sub, deeper, y, later
-    EXPECT_EQ(ItemAt(0).path, wxString::FromUTF8(top + "/sub"));
+    EXPECT_EQ(ItemAt(0).path, wxString::FromUTF8(Join(top, "sub")));
 }
 
 TEST_F(InventoryTest, HiddenEntriesFollowTheCheckBox)
@@ -418,6 +432,11 @@ TEST_F(InventoryTest, HiddenEntriesFollowTheCheckBox)
     m_tree.File("top/visible", 1);
     m_tree.File("top/sub/.h", 100);
     m_tree.File("top/sub/v", 10);
+#ifdef _WIN32 // hidden by attribute there, not by a dot
+    for (const char* hidden : {"top/.hidden", "top/.hiddendir", "top/sub/.h"})
+        m_tree.Attributes(hidden, FILE_ATTRIBUTE_HIDDEN | GetFileAttributesW(
+            vorlund::winpath::ExtendedPath(m_tree.Path(hidden)).c_str()));
+#endif
     const std::string top = m_tree.Path("top");
 
     Start(top);
@@ -452,10 +471,10 @@ TEST_F(InventoryTest, FolderThatCannotBeOpened)
     Start(top);
     const wxString summary = Summary();
 
-    Start(top + "/missing");
+    Start(Join(top, "missing"));
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0].text,
-              wxT("Unable to opet directory ") + wxString::FromUTF8(top + "/missing"));
+              wxT("Unable to opet directory ") + wxString::FromUTF8(Join(top, "missing")));
     EXPECT_EQ(g_messages[0].caption, wxT("Message"));
     EXPECT_EQ(g_messages[0].style, wxOK | wxCENTRE);
     EXPECT_EQ(List()->GetColumnCount(), 2);
@@ -467,15 +486,14 @@ TEST_F(InventoryTest, FolderThatCannotBeOpened)
     Start(top);
     const long sub = List()->FindRow(wxT("sub"));
     const long subId = List()->RowData(sub);
-    unlink(m_tree.Path("top/sub/x").c_str());
-    rmdir(m_tree.Path("top/sub").c_str());
+    fs::remove_all(fs::u8path(m_tree.Path("top/sub")));
     Activate(sub);
     ASSERT_EQ(g_messages.size(), 2u);
     EXPECT_EQ(Names(), std::vector<wxString>{wxT("..")});
     EXPECT_EQ(Summary(), wxString::FromUTF8(top) + wxT(": 2 items,   11 B total"));
     EXPECT_FALSE(ItemAt(subId).scanned);
     EXPECT_EQ(ItemAt(subId).size, 10u); // the figure found before is kept
-    EXPECT_EQ(Picker(), wxString::FromUTF8(top + "/sub"));
+    EXPECT_EQ(Picker(), wxString::FromUTF8(Join(top, "sub")));
 
     Activate(0);
     Open(wxT("sub")); // tried again, still gone
@@ -496,9 +514,9 @@ TEST_F(InventoryTest, FileDetailsAndColumnClicks)
     ASSERT_EQ(g_messages.size(), 2u);
     EXPECT_EQ(g_messages[0].caption, wxT("File Details"));
     EXPECT_EQ(g_messages[0].style, wxOK | wxICON_INFORMATION);
-    EXPECT_EQ(g_messages[0].text, wxT("File: ") + wxString::FromUTF8(top + "/big") +
+    EXPECT_EQ(g_messages[0].text, wxT("File: ") + wxString::FromUTF8(Join(top, "big")) +
                                       wxT("\r\nSize: 5368709120 bytes"));
-    EXPECT_EQ(g_messages[1].text, wxT("File: ") + wxString::FromUTF8(top + "/empty") +
+    EXPECT_EQ(g_messages[1].text, wxT("File: ") + wxString::FromUTF8(Join(top, "empty")) +
                                       wxT("\r\nSize: 0 bytes"));
 
     wxListEvent click(wxEVT_LIST_COL_CLICK, ID_LISTCTRL);
@@ -510,6 +528,8 @@ TEST_F(InventoryTest, FileDetailsAndColumnClicks)
     EXPECT_EQ(Summary(), summary);
     EXPECT_EQ(Picker(), wxString::FromUTF8(top));
 }
+
+#ifndef _WIN32 // names of any bytes, newlines among them: POSIX only
 
 TEST_F(InventoryTest, NamesThatAreNotUtf8)
 {
@@ -601,14 +621,15 @@ TEST_F(InventoryTest, MisleadingAndLongNamesShowAsTheyAre)
     EXPECT_EQ(Names(), std::vector<wxString>{wxT("inner")});
 }
 
+#endif // _WIN32
+
 // The picker's field typed into a character at a time, as a person does:
 // every partial path is taken as it comes, the working directory stays, and
 // Start scans what the field holds, existing or not.
 TEST_F(InventoryTest, TypedPathIsWhatStartScans)
 {
     m_tree.File("typed/inner", 7);
-    char before[4096];
-    ASSERT_TRUE(getcwd(before, sizeof before));
+    const fs::path before = fs::current_path();
     wxTextCtrl* field = m_window->m_dirPicker->GetTextCtrl();
     ASSERT_TRUE(field);
 
@@ -620,14 +641,12 @@ TEST_F(InventoryTest, TypedPathIsWhatStartScans)
     const wxString typed = wxString::FromUTF8(m_tree.Path("typed"));
     type(typed);
     EXPECT_EQ(Picker(), typed);
-    char after[4096];
-    ASSERT_TRUE(getcwd(after, sizeof after));
-    EXPECT_STREQ(after, before);
+    EXPECT_EQ(fs::current_path(), before);
     PressStart();
     EXPECT_EQ(Names(), std::vector<wxString>{wxT("inner")});
     EXPECT_TRUE(g_messages.empty());
 
-    const wxString missing = typed + wxT("/not there");
+    const wxString missing = typed + Sep() + wxT("not there");
     type(missing);
     PressStart();
     ASSERT_EQ(g_messages.size(), 1u);
@@ -638,7 +657,12 @@ TEST_F(InventoryTest, TypedPathIsWhatStartScans)
 TEST_F(InventoryTest, LinkToAFolderDrillsIntoItsTarget)
 {
     m_tree.File("top/real/inside", 50);
+#ifdef _WIN32
+    if (!m_tree.TryLink("top/link", "real", true))
+        GTEST_SKIP() << "symbolic links cannot be made here";
+#else
     m_tree.Link("top/link", "real");
+#endif
     Start(m_tree.Path("top"));
 
     const long link = List()->FindRow(wxT("link"));

@@ -29,8 +29,8 @@ public:
                unsigned long long fileLength) const;
 #ifdef _WIN32
     // Windows: sets the entry's attributes (FILE_ATTRIBUTE_HIDDEN and the
-    // like). Link makes a symbolic link and answers whether the system
-    // allowed it (it needs a privilege); Fifo is a failure.
+    // like). TryLink makes a symbolic link and answers whether it is there
+    // (it needs a privilege, and Wine makes none); Fifo is a failure.
     void Attributes(const std::string& relative, unsigned long attributes) const;
     bool TryLink(const std::string& relative, const std::string& target,
                  bool toFolder) const;

@@ -3,6 +3,8 @@
 #include "core/pathtext.h"
 #include "core/winpath.h"
 
+#include <winioctl.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -126,9 +128,12 @@ bool TempTree::TryLink(const std::string& relative, const std::string& target,
     const std::u16string wideTarget = vorlund::Utf16FromWtf8(windowsTarget);
     const DWORD flags = (toFolder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) |
                         0x2; // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-    return CreateSymbolicLinkW(ExtendedPath(Path(relative)).c_str(),
+    const std::wstring link = ExtendedPath(Path(relative));
+    // Wine answers success and makes nothing: the link must be there.
+    return CreateSymbolicLinkW(link.c_str(),
                                std::wstring(wideTarget.begin(), wideTarget.end()).c_str(),
-                               flags);
+                               flags) &&
+           GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void TempTree::Fifo(const std::string& relative) const

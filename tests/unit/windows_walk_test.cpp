@@ -53,7 +53,6 @@ protected:
         m_tree.File("sparse/big", kFiveGiB);
         m_tree.File("sparse/marker", kNoSizeMarker);
         m_tree.File("names/\xF0\x9F\x98\x80/smile", 21); // a folder outside the BMP
-        m_tree.File("names/" + LoneSurrogateName() + "/inside", 5);
         m_tree.File("names/trailing dot.", 2);
         m_tree.File(m_long + "/bottom", 1000);
     }
@@ -76,11 +75,10 @@ TEST_P(WindowsWalkTest, ExactTotals)
         {"a/b", 1100},
         {"empty", 0},
         {"sparse", kFiveGiB + kNoSizeMarker}, // lengths past 32 bits
-        {"names", 21 + 5 + 2},
-        {"names/" + LoneSurrogateName(), 5},
+        {"names", 21 + 2},
         {"deep", 1000},
         {m_long, 1000},                       // a path past MAX_PATH
-        {"", 1133 + 0 + kFiveGiB + kNoSizeMarker + 28 + 1000},
+        {"", 1133 + 0 + kFiveGiB + kNoSizeMarker + 23 + 1000},
     };
     for (const Case& c : cases)
     {
@@ -113,6 +111,25 @@ TEST_P(WindowsWalkTest, LinksToFoldersAreNotDescended)
     EXPECT_EQ(link.bytes, 0u);
 }
 
+// NTFS takes any UTF-16 name; Wine's file system does not, and the test is
+// skipped there.
+TEST_P(WindowsWalkTest, UnpairedSurrogateNameIsListedAndTotalled)
+{
+    const std::string name = LoneSurrogateName();
+    const std::u16string wide = vorlund::Utf16FromWtf8(m_tree.Path("odd/" + name));
+    m_tree.Folder("odd");
+    if (!CreateDirectoryW(std::wstring(wide.begin(), wide.end()).c_str(), nullptr))
+        GTEST_SKIP() << "this file system refuses unpaired surrogates (" << GetLastError() << ")";
+    m_tree.File("odd/" + name + "/inside", 5);
+
+    const vorlund::FolderListing listing = vorlund::ListFolder(m_tree.Path("odd"));
+    ASSERT_EQ(listing.entries.size(), 1u);
+    EXPECT_EQ(listing.entries[0].name, name);
+    EXPECT_TRUE(listing.entries[0].isFolder);
+    EXPECT_EQ(Total("odd").bytes, 5u);
+    EXPECT_EQ(Total("odd/" + listing.entries[0].name).bytes, 5u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, WindowsWalkTest,
                          ::testing::Values(1u, vorlund::DefaultWalkThreads()));
 
@@ -128,7 +145,6 @@ TEST(WindowsListing, HiddenIsAnAttributeNotADot)
     tree.Folder("f/hiddendir");
     tree.Attributes("f/hiddendir", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
     tree.File("f/sparse", kFiveGiB);
-    tree.File("f/" + LoneSurrogateName(), 9);
     tree.Folder("f/sub");
 
     const vorlund::FolderListing listing = vorlund::ListFolder(tree.Path("f"));
@@ -141,7 +157,6 @@ TEST(WindowsListing, HiddenIsAnAttributeNotADot)
         {"system", {false, true, 7}},
         {"hiddendir", {true, true, 0}},
         {"sparse", {false, false, kFiveGiB}},
-        {LoneSurrogateName(), {false, false, 9}},
         {"sub", {true, false, 0}},
     };
     ASSERT_EQ(listing.entries.size(), expected.size());
