@@ -25,12 +25,15 @@ InventoryListCtrl::InventoryListCtrl(wxWindow* parent, wxWindowID id,
     : wxListCtrl(parent, id, pos, size, style | wxLC_VIRTUAL)
 {
     Bind(wxEVT_SIZE, &InventoryListCtrl::OnSize, this);
-    // In the generic control's rows window Enter on the current row
-    // activated nothing unless that row was also selected: Enter is taken
-    // there first and activates the current row. A native control does it
-    // itself.
+    // Enter on the current row activates nothing unless that row is also
+    // selected, in the generic control and in the Windows one alike; the
+    // rows shown after a scan have a current row and none selected. Enter
+    // is taken first and activates the current row: in the generic
+    // control's rows window, or as the native control reports the key.
     if (wxWindow* rows = RowsWindow())
         rows->Bind(wxEVT_CHAR, &InventoryListCtrl::OnRowsChar, this);
+    else
+        Bind(wxEVT_LIST_KEY_DOWN, &InventoryListCtrl::OnListKey, this);
 }
 
 // The generic control draws its rows in a child window, which handles the
@@ -45,19 +48,28 @@ wxWindow* InventoryListCtrl::RowsWindow() const
 
 void InventoryListCtrl::OnRowsChar(wxKeyEvent& event)
 {
-    const int key = event.GetKeyCode();
-    const long current = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
-    if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.HasModifiers() ||
-        current < 0)
-    {
+    if (event.HasModifiers() || !ActivateCurrentOn(event.GetKeyCode()))
         event.Skip();
-        return;
-    }
+}
+
+void InventoryListCtrl::OnListKey(wxListEvent& event)
+{
+    // The native control sends this for Enter only when no row is selected.
+    if (!ActivateCurrentOn(event.GetKeyCode()))
+        event.Skip();
+}
+
+bool InventoryListCtrl::ActivateCurrentOn(int key)
+{
+    const long current = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || current < 0)
+        return false;
     wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, GetId());
     activate.SetEventObject(this);
     activate.m_itemIndex = current;
     activate.m_item.m_itemId = current;
     GetEventHandler()->ProcessEvent(activate);
+    return true;
 }
 
 void InventoryListCtrl::OnSize(wxSizeEvent& event)

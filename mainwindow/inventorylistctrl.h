@@ -79,6 +79,9 @@ private:
     int IconWidth() const;
     void OnSize(wxSizeEvent& event);
     void OnRowsChar(wxKeyEvent& event);
+    void OnListKey(wxListEvent& event);
+    // Activates the current row when `key` is Enter; answers whether it did.
+    bool ActivateCurrentOn(int key);
 
     std::vector<Row> m_rows;
     TextSource m_source;

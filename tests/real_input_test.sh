@@ -29,19 +29,7 @@ truncate -s 5M "$tree/.hidden.bin"
 # Size-class colours that tell the states apart.
 GO_BACK=128,0,0 FOLDER_1_10GB=160,0,0 FILE_OVER_1GB=0,0,255 FILE_1_10MB=0,0,32
 
-passes=0 failures=0
-pass() { echo "ok   $1"; passes=$((passes + 1)); }
-fail() { echo "FAIL $1"; failures=$((failures + 1)); }
-finish() {
-    echo "$passes passed, $failures failed"
-    [ "$failures" -eq 0 ]
-    exit
-}
-
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_until 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    { fail "openbox did not start"; finish; }
+start_openbox "$work/openbox.log" || { fail "openbox did not start"; finish; }
 
 HOME=$home "$program" > "$work/program.log" 2>&1 &
 pid=$!

@@ -2,8 +2,9 @@
 # windows_program_test.sh EXE SCREENSHOTS: the built Vorlund.exe under Wine,
 # under a window manager (openbox, started here), driven with real input:
 # the window appears with its title, a path typed into the picker and a
-# click on Start fill the list, a double-click drills down, and closing the
-# window from its title bar ends the program with status 0, as Quit does.
+# click on Start fill the list, a double-click drills down, Enter goes back,
+# and closing the window (Alt+F4, which openbox handles as its close button)
+# ends the program with status 0, as Quit does.
 # Screenshots of the steps are kept in SCREENSHOTS.
 set -u
 exe=$1
@@ -26,19 +27,7 @@ windows_tree="Z:${tree//\//\\}"
 
 GO_BACK=128,0,0 FOLDER_1_10GB=160,0,0 FILE_OVER_1GB=0,0,255
 
-passes=0 failures=0
-pass() { echo "ok   $1"; passes=$((passes + 1)); }
-fail() { echo "FAIL $1"; failures=$((failures + 1)); }
-finish() {
-    echo "$passes passed, $failures failed"
-    [ "$failures" -eq 0 ]
-    exit
-}
-
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_until 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    { fail "openbox did not start"; finish; }
+start_openbox "$work/openbox.log" || { fail "openbox did not start"; finish; }
 
 # Wine's processes are not the one started here: windows are found by name.
 window_named() {
@@ -61,10 +50,14 @@ start() {
     # A fresh prefix's first program takes a while to come up.
     id=$(wait_for_window_named "$VORLUND_TITLE" 60)
 }
+# exit_status: waits up to 30 s for the program to end; sets status.
 exit_status() {
-    wait_for_exit "$pid" 30 || { echo timeout; return; }
-    wait "$pid"
-    echo $?
+    if wait_for_exit "$pid" 30; then
+        wait "$pid"
+        status=$?
+    else
+        status="none: still running"
+    fi
 }
 list_has() {
     import -window "$id" "$work/now.png" 2>/dev/null &&
@@ -75,7 +68,7 @@ start || { fail "the window did not appear"; finish; }
 pass "the window appears, titled \"$VORLUND_TITLE\""
 import -window "$id" "$shots/windows-1-open.png"
 eval "$(xdotool getwindowgeometry --shell "$id")"
-LIST_AREA=$((WIDTH * 3 / 4))x$((HEIGHT / 2))+0+$((HEIGHT / 5))
+LIST_AREA=$((WIDTH * 3 / 4))x$((HEIGHT / 2))+0+60
 
 # Type the path into the picker's field, then click Start.
 xdotool mousemove --window "$id" $((WIDTH * 2 / 5)) 16 click 1
@@ -91,7 +84,7 @@ fi
 import -window "$id" "$shots/windows-3-started.png"
 
 # Folders come first: the first row is A, holding 2 GB.
-xdotool mousemove --window "$id" 60 "$FIRST_ROW_Y" click --repeat 2 --delay 80 1
+xdotool mousemove --window "$id" 60 90 click --repeat 2 --delay 80 1
 if wait_until 20 list_has "$GO_BACK"; then
     pass "a double-click drills into a folder"
 else
@@ -99,10 +92,27 @@ else
 fi
 import -window "$id" "$shots/windows-4-drilled.png"
 
-# The close button of the title bar, as openbox draws it.
-xdotool mousemove --window "$id" $((WIDTH - 10)) -10 click 1
-status=$(exit_status)
+# The keyboard: the list has the focus, and Enter acts on its current row,
+# the ".." row that heads the folder.
+xdotool key Return
+if wait_until 20 list_has "$FILE_OVER_1GB"; then
+    pass "Enter on \"..\" goes back"
+else
+    fail "Enter on \"..\" goes back"
+fi
+import -window "$id" "$shots/windows-5-back.png"
+
+# Alt+F4: openbox closes the window as its title bar's close button does.
+xdotool key --window "$id" alt+F4
+exit_status
 [ "$status" = 0 ] && pass "closed from the title bar: status 0" ||
     fail "closed from the title bar: status $status"
+
+# Quit, clicked, ends it with status 0 too.
+start || { fail "the window did not appear again"; finish; }
+eval "$(xdotool getwindowgeometry --shell "$id")"
+xdotool mousemove --window "$id" $((WIDTH - 40)) $((HEIGHT - 22)) click 1
+exit_status
+[ "$status" = 0 ] && pass "Quit: status 0" || fail "Quit: status $status"
 
 finish

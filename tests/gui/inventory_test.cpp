@@ -136,9 +136,17 @@ protected:
 
     const Item& ItemAt(long id) { return *m_window->m_items[id]; }
 
-    // Enter as the list gets it: in the window that holds the rows.
+    // Enter as the list gets it: in the window that holds the rows, or, from
+    // the native Windows control, as the key event it reports.
     void PressEnter()
     {
+#ifdef __WXMSW__
+        wxListEvent key(wxEVT_LIST_KEY_DOWN, ID_LISTCTRL);
+        key.m_code = WXK_RETURN;
+        key.m_itemIndex = -1; // no row selected
+        key.SetEventObject(List());
+        List()->GetEventHandler()->ProcessEvent(key);
+#else
         wxWindow* rows = List();
         for (wxWindow* child : List()->GetChildren())
             if (child->AcceptsFocus())
@@ -147,6 +155,7 @@ protected:
         key.m_keyCode = WXK_RETURN;
         key.SetEventObject(rows);
         rows->GetEventHandler()->ProcessEvent(key);
+#endif
     }
 
     // The row arrows and Enter act on.
@@ -405,17 +414,12 @@ TEST_F(InventoryTest, DrillDownAndBackFromMemory)
     EXPECT_EQ(Names()[0], wxT(".."));
     EXPECT_EQ(m_window->m_nextId, nextId + 1);
 
-#ifndef __WXMSW__ // the native Windows list takes Enter from the system:
-                  // the Windows program test presses it for real
     // Enter acts on the current row, which is the first after each listing.
     PressEnter(); // ".." back to the top
     EXPECT_EQ(Names(), topRows);
     PressEnter(); // into the first folder
     EXPECT_EQ(Picker(), wxString::FromUTF8(top) + Sep() + topRows[0]);
     PressEnter(); // ".." back to the top
-#else
-    Activate(0); // ".." back to the top
-#endif
     Open(wxT("sub"));
 
     // Start from the folder navigation left in the picker.

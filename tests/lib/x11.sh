@@ -64,3 +64,22 @@ has_colour() {
 # has_focus ID: the window has the keyboard focus (a window manager gives it
 # to a new window a moment after mapping it).
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# Counting checks: pass WHAT, fail WHAT, and finish, which prints the count
+# and exits with the scripts' status.
+passes=0 failures=0
+pass() { echo "ok   $1"; passes=$((passes + 1)); }
+fail() { echo "FAIL $1"; failures=$((failures + 1)); }
+finish() {
+    echo "$passes passed, $failures failed"
+    [ "$failures" -eq 0 ]
+    exit
+}
+
+# start_openbox LOG: the window manager, in the background (its pid is
+# added to the array pids); answers whether it took the display.
+start_openbox() {
+    openbox --sm-disable > "$1" 2>&1 &
+    pids+=($!)
+    wait_until 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+}
