@@ -25,7 +25,10 @@ export AR=$host-ar RANLIB=$host-ranlib RC=$host-windres WINDRES=$host-windres
 # The release of wxWidgets the GTK build uses, so both platforms build
 # against the same toolkit.
 wx_version=$(dpkg-query -W -f='${Version}' libwxgtk3.2-dev)
-prefix=$cache/mingw64-wx-$wx_version
+# Raise the revision whenever what is built here changes: a new prefix is
+# built then, and the old one is left alone.
+revision=1
+prefix=$cache/mingw64-wx-$wx_version-r$revision
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
