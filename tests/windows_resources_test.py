@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""windows_resources_test.py EXE: what the built Windows program carries.
+"""windows_resources_test.py EXE [OTHER_EXE...]: what the built Windows
+program carries.
 
 The Windows GUI subsystem; no DLL beyond the system's own; the icon groups
 FOLDER and FILE (one 16 by 16 picture each) and the program icon; the
 toolkit's manifest asking for the common controls version 6.0.0.0; and the
-version resource."""
+version resource. The other executables are checked for their DLLs only."""
 import re
 import sys
 import unittest
@@ -12,6 +13,7 @@ import unittest
 import pefile
 
 EXE = None
+OTHER_EXES = []
 
 # DLLs every Windows 10 and 11 has. Anything else (the C++ runtime,
 # libgcc, winpthread, the toolkit's DLLs) would have to ship with the
@@ -61,9 +63,12 @@ class Resources(unittest.TestCase):
         self.assertEqual(self.pe.FILE_HEADER.Machine, 0x8664)
 
     def test_imports_only_system_dlls(self):
-        imported = {entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT}
-        self.assertIn("kernel32.dll", imported)
-        self.assertEqual(imported - SYSTEM_DLLS, set())
+        for exe in [EXE] + OTHER_EXES:
+            with self.subTest(exe=exe):
+                pe = pefile.PE(exe)
+                imported = {e.dll.decode().lower() for e in pe.DIRECTORY_ENTRY_IMPORT}
+                self.assertIn("kernel32.dll", imported)
+                self.assertEqual(imported - SYSTEM_DLLS, set())
 
     def test_list_icons_are_single_16_pixel_pictures(self):
         for name in ("FOLDER", "FILE"):
@@ -115,4 +120,6 @@ class Resources(unittest.TestCase):
 
 if __name__ == "__main__":
     EXE = sys.argv.pop(1)
+    OTHER_EXES = sys.argv[1:]
+    del sys.argv[1:]
     unittest.main()
