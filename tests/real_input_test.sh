@@ -43,13 +43,13 @@ shot() {
     step=$((step + 1))
     local file
     file=$shots/$(printf '%02d' "$step")-$1.png
-    import -window "$id" "$file"
+    window_shot "$id" "$file"
     echo "$file"
 }
 # The list's area of the window, where rows are drawn.
 list_has() {
     local file=$work/now.png
-    import -window "$id" "$file" 2>/dev/null && has_colour "$file" "$1" 520x300+0+80
+    window_shot "$id" "$file" 2>/dev/null && has_colour "$file" "$1" 520x300+0+80
 }
 list_lacks() { ! list_has "$1"; }
 # The starting folder shows its 5 GB file; either subfolder shows only its
@@ -100,7 +100,7 @@ expect "Home, Enter goes back" 20 key-back at_top
 xdotool key End Return
 if details=$(wait_for_window "$pid" "File Details"); then
     pass "Enter on a file opens File Details"
-    import -window "$details" "$shots/$(printf '%02d' $((step + 1)))-details.png"
+    window_shot "$details" "$shots/$(printf '%02d' $((step + 1)))-details.png"
     step=$((step + 1))
     wait_until 10 has_focus "$details" || fail "File Details did not get the focus"
     xdotool key Return
@@ -120,7 +120,7 @@ expect "Tab, Tab, Space, Tab, Enter ticks the box and starts" 20 tab-order list_
 # 6. The close button of the title bar ends the program with status 0.
 ax=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}')
 ay=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}')
-import -window root -crop "$((WIDTH + 20))x40+$((ax - 10))+$((ay - 30))" "$shots/$(printf '%02d' $((step + 1)))-title-bar.png"
+window_shot root -crop "$((WIDTH + 20))x40+$((ax - 10))+$((ay - 30))" "$shots/$(printf '%02d' $((step + 1)))-title-bar.png"
 xdotool mousemove $((ax + WIDTH - 8)) $((ay - 10)) click 1
 if wait_for_exit "$pid" 10; then
     wait "$pid"

@@ -42,8 +42,11 @@ wait_for_window_named() {
     echo "$id"
 }
 
-# start: runs the program; sets pid and id (its window).
+# start: runs the program; sets pid and id (its window). A window of an
+# earlier run is gone first, so that it is not taken for the new one.
 start() {
+    wait_until 20 bash -c "! xdotool search --onlyvisible --name '^$VORLUND_TITLE\$' | grep -q ." ||
+        return 1
     "$run" "$exe" > "$work/program.log" 2>&1 &
     pid=$!
     pids+=($pid)
@@ -60,13 +63,13 @@ exit_status() {
     fi
 }
 list_has() {
-    import -window "$id" "$work/now.png" 2>/dev/null &&
+    window_shot "$id" "$work/now.png" 2>/dev/null &&
         has_colour "$work/now.png" "$1" "$LIST_AREA"
 }
 
 start || { fail "the window did not appear"; finish; }
 pass "the window appears, titled \"$VORLUND_TITLE\""
-import -window "$id" "$shots/windows-1-open.png"
+window_shot "$id" "$shots/windows-1-open.png"
 eval "$(xdotool getwindowgeometry --shell "$id")"
 LIST_AREA=$((WIDTH * 3 / 4))x$((HEIGHT / 2))+0+60
 
@@ -74,14 +77,14 @@ LIST_AREA=$((WIDTH * 3 / 4))x$((HEIGHT / 2))+0+60
 xdotool mousemove --window "$id" $((WIDTH * 2 / 5)) 16 click 1
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 15 "$windows_tree"
-import -window "$id" "$shots/windows-2-typed.png"
+window_shot "$id" "$shots/windows-2-typed.png"
 xdotool mousemove --window "$id" $((WIDTH - 50)) 16 click 1
 if wait_until 30 list_has "$FOLDER_1_10GB" && list_has "$FILE_OVER_1GB"; then
     pass "Start lists the typed folder"
 else
     fail "Start lists the typed folder"
 fi
-import -window "$id" "$shots/windows-3-started.png"
+window_shot "$id" "$shots/windows-3-started.png"
 
 # Folders come first: the first row is A, holding 2 GB.
 xdotool mousemove --window "$id" 60 90 click --repeat 2 --delay 80 1
@@ -90,7 +93,7 @@ if wait_until 20 list_has "$GO_BACK"; then
 else
     fail "a double-click drills into a folder"
 fi
-import -window "$id" "$shots/windows-4-drilled.png"
+window_shot "$id" "$shots/windows-4-drilled.png"
 
 # The keyboard: the list has the focus, and Enter acts on its current row,
 # the ".." row that heads the folder.
@@ -100,7 +103,7 @@ if wait_until 20 list_has "$FILE_OVER_1GB"; then
 else
     fail "Enter on \"..\" goes back"
 fi
-import -window "$id" "$shots/windows-5-back.png"
+window_shot "$id" "$shots/windows-5-back.png"
 
 # Alt+F4: openbox closes the window as its title bar's close button does.
 xdotool key --window "$id" alt+F4

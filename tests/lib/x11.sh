@@ -24,10 +24,19 @@ window_of() {
 
 has_window() { [ -n "$(window_of "$1" "$2")" ]; }
 
+# window_shot ID ARGS...: import's picture of the window, bounded in time:
+# import can wait without end on a window that goes away or is being
+# remapped meanwhile.
+window_shot() {
+    local id=$1
+    shift
+    timeout 10 import -window "$id" "$@"
+}
+
 # window_painted ID: the window's pixels are more than a blank area.
 window_painted() {
     local colours
-    colours=$(import -window "$1" -format '%k' info: 2>/dev/null) || return 1
+    colours=$(window_shot "$1" -format '%k' info: 2>/dev/null) || return 1
     [ "${colours:-0}" -gt 16 ]
 }
 
