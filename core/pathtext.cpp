@@ -190,10 +190,10 @@ void AppendName(std::string& path, const char* name)
     path += name;
 }
 
-std::string Wtf8FromUtf16(const std::u16string& units)
+std::u32string CodePointsFromUtf16(const std::u16string& units)
 {
-    std::string bytes;
-    bytes.reserve(units.size());
+    std::u32string text;
+    text.reserve(units.size());
     for (size_t i = 0; i < units.size(); ++i)
     {
         char32_t c = units[i];
@@ -203,15 +203,41 @@ std::string Wtf8FromUtf16(const std::u16string& units)
             c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
         }
-        AppendUtf8(bytes, c);
+        text += c;
     }
+    return text;
+}
+
+std::u16string Utf16FromCodePoints(const std::u32string& text)
+{
+    std::u16string units;
+    units.reserve(text.size());
+    for (char32_t c : text)
+    {
+        if (c >= 0x10000)
+        {
+            units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+        else
+            units += static_cast<char16_t>(c);
+    }
+    return units;
+}
+
+std::string Wtf8FromUtf16(const std::u16string& units)
+{
+    std::string bytes;
+    bytes.reserve(units.size());
+    for (char32_t c : CodePointsFromUtf16(units))
+        AppendUtf8(bytes, c);
     return bytes;
 }
 
 std::u16string Utf16FromWtf8(const std::string& bytes)
 {
-    std::u16string units;
-    units.reserve(bytes.size());
+    std::u32string text;
+    text.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size();)
     {
         char32_t c;
@@ -230,16 +256,10 @@ std::u16string Utf16FromWtf8(const std::string& bytes)
             c = 0xFFFD;
             length = 1;
         }
-        if (c >= 0x10000)
-        {
-            units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        }
-        else
-            units += static_cast<char16_t>(c);
+        text += c;
         i += length;
     }
-    return units;
+    return Utf16FromCodePoints(text);
 }
 
 } // namespace vorlund

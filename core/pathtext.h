@@ -57,6 +57,11 @@ std::string Wtf8FromUtf16(const std::u16string& units);
 // becomes U+FFFD.
 std::u16string Utf16FromWtf8(const std::string& bytes);
 
+// UTF-16 units and code points: a surrogate pair is one code point, an
+// unpaired surrogate stays as it is, both ways.
+std::u32string CodePointsFromUtf16(const std::u16string& units);
+std::u16string Utf16FromCodePoints(const std::u32string& text);
+
 } // namespace vorlund
 
 #endif

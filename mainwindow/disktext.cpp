@@ -5,66 +5,20 @@
 namespace
 {
 
+#if SIZEOF_WCHAR_T == 4
+
 wxString FromUtf32(const std::u32string& text)
 {
-#if SIZEOF_WCHAR_T == 4
     return wxString(std::wstring(text.begin(), text.end()));
-#else
-    // UTF-16: code points past the BMP as surrogate pairs.
-    std::wstring units;
-    units.reserve(text.size());
-    for (char32_t c : text)
-    {
-        if (c >= 0x10000)
-        {
-            units += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-            units += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        }
-        else
-            units += static_cast<wchar_t>(c);
-    }
-    return wxString(units);
-#endif
 }
 
 std::u32string ToUtf32(const wxString& text)
 {
-    std::u32string result;
-    result.reserve(text.length());
-    const std::wstring units = text.ToStdWstring();
-    for (size_t i = 0; i < units.size(); ++i)
-    {
-        char32_t c = static_cast<char32_t>(units[i]);
-        // A surrogate pair (UTF-16 strings) is one code point; an unpaired
-        // surrogate stays as it is.
-        if (sizeof(wchar_t) == 2 && c >= 0xD800 && c <= 0xDBFF &&
-            i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
-        {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        }
-        result += c;
-    }
-    return result;
+    const std::wstring& units = text.ToStdWstring();
+    return std::u32string(units.begin(), units.end());
 }
 
 } // namespace
-
-#if SIZEOF_WCHAR_T == 2 // Windows: the disk's names are UTF-16, held as WTF-8
-
-wxString FromDisk(const std::string& bytes)
-{
-    const std::u16string units = vorlund::Utf16FromWtf8(bytes);
-    return wxString(std::wstring(units.begin(), units.end()));
-}
-
-std::string ToDisk(const wxString& text)
-{
-    const std::wstring units = text.ToStdWstring();
-    return vorlund::Wtf8FromUtf16(std::u16string(units.begin(), units.end()));
-}
-
-#else
 
 wxString FromDisk(const std::string& bytes)
 {
@@ -74,6 +28,41 @@ wxString FromDisk(const std::string& bytes)
 std::string ToDisk(const wxString& text)
 {
     return vorlund::EncodeName(ToUtf32(text));
+}
+
+#else // Windows: UTF-16, with the disk's names held as WTF-8
+
+wxString FromUtf16(const std::u16string& units)
+{
+    return wxString(std::wstring(units.begin(), units.end()));
+}
+
+std::u16string ToUtf16(const wxString& text)
+{
+    const std::wstring& units = text.ToStdWstring();
+    return std::u16string(units.begin(), units.end());
+}
+
+wxString FromUtf32(const std::u32string& text)
+{
+    return FromUtf16(vorlund::Utf16FromCodePoints(text));
+}
+
+std::u32string ToUtf32(const wxString& text)
+{
+    return vorlund::CodePointsFromUtf16(ToUtf16(text));
+}
+
+} // namespace
+
+wxString FromDisk(const std::string& bytes)
+{
+    return FromUtf16(vorlund::Utf16FromWtf8(bytes));
+}
+
+std::string ToDisk(const wxString& text)
+{
+    return vorlund::Wtf8FromUtf16(ToUtf16(text));
 }
 
 #endif

@@ -11,10 +11,10 @@ build=$(cd "$1" && pwd)
 
 "$root/scripts/setup.sh" wine wine64 python3-pefile
 
+# ctest runs the test programs through scripts/wine-run.sh, the emulator
+# scripts/windows.sh configured.
 export WINEPREFIX=$build/wineprefix
 rm -rf "$WINEPREFIX"
-cmake -S "$root" -B "$build" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" > /dev/null
 
 cd "$build"
 "$root/scripts/with-display.sh" bash -c '

@@ -20,6 +20,7 @@ cmake -S "$root" -B "$build" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
     -DVORLUND_WINDOWS_TOOLKIT="$prefix" \
     -DwxWidgets_CONFIG_EXECUTABLE="$prefix/bin/wx-config" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
     -DCMAKE_BUILD_TYPE=Release
 if [ "$with_tests" = --tests ]; then
     cmake --build "$build" -j "$jobs"
