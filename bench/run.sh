@@ -54,21 +54,29 @@ echo "== Cold cache: caches dropped before every run =="
 if ! drop_caches 2>/dev/null; then
     echo "skipped: dropping the page cache is refused here (needs root)"
 else
-    v=(); d=()
+    v=(); d=(); f=()
     for _ in $(seq 1 "$runs"); do
         drop_caches; v+=("$(seconds "$build/bench/vorlund-total" "$tree")")
         drop_caches; d+=("$(seconds du -sb "$tree")")
+        drop_caches; f+=("$(seconds "$build/bench/read-folders" "$tree")")
     done
-    mv_=$(median "${v[@]}"); md=$(median "${d[@]}")
+    mv_=$(median "${v[@]}"); md=$(median "${d[@]}"); mf=$(median "${f[@]}")
     printf '%-26s median %7.3f s   runs: %s\n' "vorlund-total" "$mv_" "${v[*]}"
     printf '%-26s median %7.3f s   runs: %s\n' "du -sb" "$md" "${d[*]}"
+    printf '%-26s median %7.3f s   runs: %s\n' "read-folders" "$mf" "${f[*]}"
     echo "vorlund-total / du -sb:            $(ratio "$mv_" "$md")  (target <= 0.2)"
+    # read-folders reads each folder once with the walk's threads and sizes
+    # no file: no exact total can take less, so it bounds the ratio above.
+    echo "read-folders / du -sb:             $(ratio "$mf" "$md")  (the floor: every folder read, no file sized)"
+    echo "vorlund-total / read-folders:      $(ratio "$mv_" "$mf")  (what sizing the files adds)"
     # Where a cold walk's time goes: the kernel's CPU time reading the
-    # metadata is the same for both, and two cores can share it at best.
+    # metadata, which two cores can share at best.
     drop_caches; ours=$( { /usr/bin/time -f '%e %U %S' "$build/bench/vorlund-total" "$tree" > /dev/null; } 2>&1 | tail -n 1)
     drop_caches; theirs=$( { /usr/bin/time -f '%e %U %S' du -sb "$tree" > /dev/null; } 2>&1 | tail -n 1)
+    drop_caches; floor=$( { /usr/bin/time -f '%e %U %S' "$build/bench/read-folders" "$tree" > /dev/null; } 2>&1 | tail -n 1)
     read -r e u k <<< "$ours"; echo "one more run, vorlund-total: $e s elapsed, $u s user, $k s kernel CPU"
     read -r e u k <<< "$theirs"; echo "one more run, du -sb:        $e s elapsed, $u s user, $k s kernel CPU"
+    read -r e u k <<< "$floor"; echo "one more run, read-folders:  $e s elapsed, $u s user, $k s kernel CPU"
 fi
 
 flat=$data/flat-2k-100k-names

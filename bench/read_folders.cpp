@@ -1,0 +1,59 @@
+// read-folders [--threads N] FOLDER: reads every folder below FOLDER once,
+// as the walk does (same pool, same reads), but sizes no file; prints how
+// many folders it read. Its cold time is a floor under any exact total:
+// every folder has to be read, whatever else a walk does.
+#include "bench/folderargs.h"
+#include "core/dirio.h"
+#include "core/walkpool.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Pool = vorlund::WalkPool<std::string>;
+
+// Reads the folder at `path`, hands its subfolders to the pool; 1 when it
+// could be read.
+std::uint64_t ReadOne(Pool& pool, const std::string& path)
+{
+    const int fd = vorlund::dirio::OpenFolder(path);
+    if (fd < 0)
+        return 0;
+    std::vector<std::string> subfolders;
+    vorlund::dirio::ForEachEntry(fd, [&](const char* name, unsigned char type) {
+        if (type == DT_DIR && std::strcmp(name, ".") != 0 &&
+            std::strcmp(name, "..") != 0)
+            subfolders.push_back(path + '/' + name);
+    });
+    close(fd);
+    pool.Share(subfolders);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    unsigned threads = 0;
+    const char* folder = nullptr;
+    if (!ReadFolderArgs("read-folders", argc, argv, threads, folder))
+        return 1;
+    Pool* self = nullptr;
+    Pool pool(threads, [&](std::string&& path) { return ReadOne(*self, path); });
+    self = &pool;
+    const std::string root = folder;
+    const std::uint64_t read = pool.Run([&] { return ReadOne(pool, root); });
+    if (read == 0)
+    {
+        std::fprintf(stderr, "read-folders: %s: not a folder that can be opened\n",
+                     folder);
+        return 1;
+    }
+    std::printf("%llu\n", static_cast<unsigned long long>(read));
+    return 0;
+}
