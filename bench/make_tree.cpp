@@ -1,9 +1,9 @@
 // make-bench-tree ROOT FOLDERS FILES MAXBYTES [SEED]: writes a tree of
 // FOLDERS folders holding FILES files of 0 to MAXBYTES bytes, always the same
-// for the same arguments. With --flat first, ROOT itself holds all the files
-// and FOLDERS - 1 empty subfolders, the files named with 15 to 55 characters. Files are sparse (truncated to their length), so
-// the tree is quick to write and takes little disk, while every length and
-// every folder is real to a walk.
+// for the same arguments. With --flat first, ROOT itself holds all the files,
+// named with 15 to 55 characters, and FOLDERS - 1 empty subfolders. Files
+// are sparse (truncated to their length), so the tree is quick to write and
+// takes little disk, while every length and every folder is real to a walk.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
