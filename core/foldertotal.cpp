@@ -30,7 +30,7 @@ FolderTotals::FolderTotals(WalkMethod method, unsigned threads)
 
 FolderTotals::~FolderTotals() = default;
 
-FolderTotal FolderTotals::Total(const std::string& path)
+FolderTotal FolderTotals::Total(const std::string& path, WalkControl* control)
 {
     if (m_method == WalkMethod::Native)
     {
@@ -40,9 +40,9 @@ FolderTotal FolderTotals::Total(const std::string& path)
             m_noNativeWalk = !m_walk;
         }
         if (m_walk)
-            return m_walk->Total(path);
+            return m_walk->Total(path, control);
     }
-    return PortableTotal(path);
+    return PortableTotal(path, control);
 }
 
 } // namespace vorlund

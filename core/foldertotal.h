@@ -19,6 +19,7 @@
 #ifndef VORLUND_CORE_FOLDERTOTAL_H
 #define VORLUND_CORE_FOLDERTOTAL_H
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,27 @@ struct FolderTotal
     // folder is a folder whose total is 0: it is not descended into.
     bool isFolder = false;
     std::uint64_t bytes = 0;
+    // True when the walk was stopped through its WalkControl before it had
+    // read everything: `bytes` is then only part of the total.
+    bool stopped = false;
+};
+
+// Shared between a walk and whoever watches it from another thread. The
+// walk reads `stop` once per folder and adds to the counters once per
+// folder, so neither slows it measurably. The counters keep growing over
+// every walk given the same control.
+struct WalkControl
+{
+    std::atomic<bool> stop{false};       // set to end the walk early
+    std::atomic<std::uint64_t> items{0}; // entries read so far
+    std::atomic<std::uint64_t> bytes{0}; // bytes counted so far
+
+    bool Stopped() const { return stop.load(std::memory_order_relaxed); }
+    void Count(std::uint64_t entries, std::uint64_t length)
+    {
+        items.fetch_add(entries, std::memory_order_relaxed);
+        bytes.fetch_add(length, std::memory_order_relaxed);
+    }
 };
 
 enum class WalkMethod
@@ -68,7 +90,9 @@ public:
     FolderTotals(const FolderTotals&) = delete;
     FolderTotals& operator=(const FolderTotals&) = delete;
 
-    FolderTotal Total(const std::string& path);
+    // The total of `path`. With a `control`, the walk can be stopped and
+    // watched from another thread; the control must outlive the call.
+    FolderTotal Total(const std::string& path, WalkControl* control = nullptr);
 
 private:
     WalkMethod m_method;

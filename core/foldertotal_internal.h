@@ -11,7 +11,7 @@
 namespace vorlund
 {
 
-FolderTotal PortableTotal(const std::string& path);
+FolderTotal PortableTotal(const std::string& path, WalkControl* control);
 
 // One platform's parallel walk; it keeps its threads between totals.
 class NativeWalk
@@ -19,7 +19,7 @@ class NativeWalk
 public:
     virtual ~NativeWalk() = default;
     // See FolderTotals::Total.
-    virtual FolderTotal Total(const std::string& path) = 0;
+    virtual FolderTotal Total(const std::string& path, WalkControl* control) = 0;
 };
 
 // The platform's walk on `threads` threads (at least 1); null where the

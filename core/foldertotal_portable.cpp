@@ -35,7 +35,7 @@ std::uint64_t EntryLength(const fs::directory_entry& entry)
 
 } // namespace
 
-FolderTotal PortableTotal(const std::string& path)
+FolderTotal PortableTotal(const std::string& path, WalkControl* control)
 {
     FolderTotal result;
     std::error_code error;
@@ -59,17 +59,27 @@ FolderTotal PortableTotal(const std::string& path)
     std::vector<fs::path> pending{root};
     while (!pending.empty())
     {
+        if (control && control->Stopped())
+        {
+            result.stopped = true;
+            break;
+        }
         const fs::path folder = std::move(pending.back());
         pending.pop_back();
+        std::uint64_t entries = 0, bytes = 0;
         fs::directory_iterator it(folder, options, error), end;
         for (; !error && it != end; it.increment(error))
         {
+            ++entries;
             std::error_code typeError;
             if (it->is_directory(typeError) && !it->is_symlink(typeError))
                 pending.push_back(it->path());
             else
-                result.bytes += EntryLength(*it);
+                bytes += EntryLength(*it);
         }
+        result.bytes += bytes;
+        if (control)
+            control->Count(entries, bytes);
     }
     return result;
 }

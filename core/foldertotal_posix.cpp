@@ -155,7 +155,7 @@ public:
     {
     }
 
-    FolderTotal Total(const std::string& path) override
+    FolderTotal Total(const std::string& path, WalkControl* control) override
     {
         FolderTotal result;
         struct stat own;
@@ -181,7 +181,10 @@ public:
         // The calling thread walks the folder it has just opened; what it
         // shares meanwhile the pool takes, and it helps with the rest.
         m_holdBudget = HoldBudget(m_threads);
+        m_control = control;
         result.bytes = m_pool.Run([&] { return Walk(nullptr, path, own.st_dev, fd); });
+        result.stopped = Stopped();
+        m_control = nullptr;
         return result;
     }
 
@@ -199,8 +202,12 @@ private:
         return ok;
     }
 
+    bool Stopped() const { return m_control && m_control->Stopped(); }
+
     std::uint64_t WalkPending(PendingFolder&& folder)
     {
+        if (Stopped())
+            return 0; // left waiting when the walk was stopped
         const int fd = dirio::OpenFolderAt(AnchorFd(folder.anchor),
                                            folder.relative);
         return Walk(std::move(folder.anchor), std::move(folder.relative),
@@ -221,14 +228,18 @@ private:
         while (fd >= 0)
         {
             struct stat info;
-            if (fstat(fd, &info) != 0 ||
+            if (Stopped() || fstat(fd, &info) != 0 ||
                 (info.st_dev != parentDevice && OnPseudoFileSystem(fd)))
             {
                 close(fd);
                 break;
             }
             subfolders.clear();
-            bytes += ReadFolder(fd, subfolders);
+            std::uint64_t entries = 0;
+            const std::uint64_t own = ReadFolder(fd, subfolders, entries);
+            bytes += own;
+            if (m_control)
+                m_control->Count(entries, own);
 #ifdef VORLUND_WALK_TEST_HOOKS
             if (testhooks::afterFolderRead)
                 testhooks::afterFolderRead(fd);
@@ -263,14 +274,17 @@ private:
         return false;
     }
 
-    // Sums the files of one folder; collects the names of its subfolders.
-    static std::uint64_t ReadFolder(int fd, std::vector<std::string>& subfolders)
+    // Sums the files of one folder; collects the names of its subfolders
+    // and counts its entries.
+    static std::uint64_t ReadFolder(int fd, std::vector<std::string>& subfolders,
+                                    std::uint64_t& entries)
     {
         std::uint64_t bytes = 0;
         ForEachEntry(fd, [&](const char* name, unsigned char type) {
             if (name[0] == '.' &&
                 (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 return;
+            ++entries;
             switch (type)
             {
             case DT_DIR:
@@ -326,6 +340,7 @@ private:
     const unsigned m_threads;
     std::atomic<int> m_held{0}; // folders held open now
     int m_holdBudget = 0;       // how many may be, this total
+    WalkControl* m_control = nullptr; // this total's, if any
     WalkPool<PendingFolder> m_pool;
 };
 

@@ -29,7 +29,7 @@ public:
     {
     }
 
-    FolderTotal Total(const std::string& path) override
+    FolderTotal Total(const std::string& path, WalkControl* control) override
     {
         FolderTotal result;
         std::wstring folder = winpath::ExtendedPath(path);
@@ -46,8 +46,11 @@ public:
             return result;
         }
         bool opened = false;
+        m_control = control;
         result.bytes = m_pool.Run([&] { return Walk(std::move(folder), &opened); });
         result.isFolder = opened;
+        result.stopped = Stopped();
+        m_control = nullptr;
         return result;
     }
 
@@ -74,9 +77,13 @@ private:
         std::vector<std::wstring> shared;
         for (;;)
         {
+            if (Stopped())
+                return bytes;
             subfolders.clear();
+            std::uint64_t entries = 0, own = 0;
             const bool read =
                 winpath::ForEachFound(folder, [&](const WIN32_FIND_DATAW& found) {
+                    ++entries;
                     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                     {
                         if (!winpath::NamesAnotherPlace(found))
@@ -85,8 +92,11 @@ private:
                     }
                     std::uint64_t length;
                     if (winpath::FileLength(folder, found, length))
-                        bytes += length;
+                        own += length;
                 });
+            bytes += own;
+            if (m_control)
+                m_control->Count(entries, own);
             if (opened)
             {
                 *opened = read;
@@ -104,6 +114,9 @@ private:
         }
     }
 
+    bool Stopped() const { return m_control && m_control->Stopped(); }
+
+    WalkControl* m_control = nullptr; // this total's, if any
     WalkPool<std::wstring> m_pool;
 };
 

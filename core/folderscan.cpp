@@ -1,0 +1,234 @@
+#include "core/folderscan.h"
+
+#include "core/pathtext.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace vorlund
+{
+
+namespace
+{
+
+std::atomic<int> g_runningThreads{0};
+
+// The FolderTotals handed back and waiting to be lent again. Never
+// destroyed: an abandoned scan's thread may hand its walk back while the
+// program is ending, after static objects have gone.
+struct Shelf
+{
+    std::mutex mutex;
+    std::unique_ptr<FolderTotals> idle;
+};
+
+Shelf& TheShelf()
+{
+    static Shelf* shelf = new Shelf;
+    return *shelf;
+}
+
+void HandBack(FolderTotals* returned)
+{
+    std::unique_ptr<FolderTotals> totals(returned);
+    Shelf& shelf = TheShelf();
+    {
+        std::lock_guard<std::mutex> lock(shelf.mutex);
+        if (!shelf.idle)
+            shelf.idle = std::move(totals);
+    }
+    // A second one, left over from an abandoned scan, ends here, its
+    // threads joined outside the lock.
+}
+
+} // namespace
+
+std::shared_ptr<FolderTotals> LendFolderTotals()
+{
+    std::unique_ptr<FolderTotals> totals;
+    {
+        Shelf& shelf = TheShelf();
+        std::lock_guard<std::mutex> lock(shelf.mutex);
+        totals = std::move(shelf.idle);
+    }
+    if (!totals)
+        totals = std::make_unique<FolderTotals>();
+    return std::shared_ptr<FolderTotals>(totals.release(), HandBack);
+}
+
+struct FolderScan::State
+{
+    std::string path;
+    bool withHidden = false;
+    std::shared_ptr<FolderTotals> totals; // released by the thread at its end
+    WalkControl control;                  // the stop, and the counters
+
+    // Written by the thread before `listed` is set, then never again.
+    FolderListing listing;
+    std::vector<std::size_t> subfolders, files;
+    std::vector<FolderTotal> totalsOf; // [i] written before `done` passes i
+    std::atomic<bool> listed{false};
+    std::atomic<std::size_t> done{0};
+
+    mutable std::mutex mutex;
+    std::condition_variable news;
+    unsigned long sequence = 0; // goes up with every piece of news
+    unsigned long seen = 0;     // what the caller last woke up for
+    std::string current;
+
+    void Tell()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++sequence;
+        }
+        news.notify_all();
+    }
+
+    void SetCurrent(std::string name)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        current = std::move(name);
+    }
+};
+
+FolderScan::FolderScan(std::string path, bool withHidden,
+                       std::shared_ptr<FolderTotals> totals)
+    : m_state(std::make_shared<State>())
+{
+    m_state->path = std::move(path);
+    m_state->withHidden = withHidden;
+    m_state->totals = std::move(totals);
+    g_runningThreads.fetch_add(1);
+    try
+    {
+        std::thread(Run, m_state).detach();
+    }
+    catch (const std::system_error&)
+    {
+        Run(m_state); // no thread to be had: scan here rather than not at all
+    }
+}
+
+FolderScan::~FolderScan()
+{
+    Stop();
+}
+
+void FolderScan::Run(std::shared_ptr<State> state)
+{
+    FolderListing listing = ListFolder(state->path);
+    for (std::size_t i = 0; i < listing.entries.size(); ++i)
+    {
+        const FolderEntry& entry = listing.entries[i];
+        if (entry.hidden && !state->withHidden)
+            continue;
+        (entry.isFolder ? state->subfolders : state->files).push_back(i);
+    }
+    state->totalsOf.resize(state->subfolders.size());
+    state->listing = std::move(listing);
+    state->listed.store(true, std::memory_order_release);
+    state->Tell();
+
+    for (std::size_t i = 0; i < state->subfolders.size(); ++i)
+    {
+        if (state->control.Stopped())
+            break;
+        const std::string& name = state->listing.entries[state->subfolders[i]].name;
+        state->SetCurrent(name);
+        std::string path = state->path;
+        AppendName(path, name.c_str());
+        const FolderTotal total = state->totals->Total(path, &state->control);
+        if (total.stopped)
+            break;
+        state->SetCurrent(std::string());
+        state->totalsOf[i] = total;
+        state->done.store(i + 1, std::memory_order_release);
+        state->Tell();
+    }
+    state->SetCurrent(std::string());
+    state->totals.reset(); // back to be lent again
+    state->Tell();
+    g_runningThreads.fetch_sub(1);
+}
+
+void FolderScan::Stop()
+{
+    m_state->control.stop.store(true);
+    m_state->Tell();
+}
+
+bool FolderScan::Stopping() const
+{
+    return m_state->control.Stopped();
+}
+
+void FolderScan::WaitForNews(std::chrono::milliseconds timeout)
+{
+    State& state = *m_state;
+    std::unique_lock<std::mutex> lock(state.mutex);
+    state.news.wait_for(lock, timeout,
+                        [&state] { return state.sequence != state.seen; });
+    state.seen = state.sequence;
+}
+
+bool FolderScan::Listed() const
+{
+    return m_state->listed.load(std::memory_order_acquire);
+}
+
+const FolderListing& FolderScan::Listing() const
+{
+    return m_state->listing;
+}
+
+const std::vector<std::size_t>& FolderScan::Subfolders() const
+{
+    return m_state->subfolders;
+}
+
+const std::vector<std::size_t>& FolderScan::Files() const
+{
+    return m_state->files;
+}
+
+std::size_t FolderScan::TotalsDone() const
+{
+    return m_state->done.load(std::memory_order_acquire);
+}
+
+FolderTotal FolderScan::SubfolderTotal(std::size_t i) const
+{
+    return m_state->totalsOf[i];
+}
+
+bool FolderScan::Finished() const
+{
+    return Listed() && TotalsDone() == m_state->subfolders.size();
+}
+
+ScanProgress FolderScan::Progress() const
+{
+    ScanProgress progress;
+    progress.items = m_state->control.items.load(std::memory_order_relaxed);
+    progress.bytes = m_state->control.bytes.load(std::memory_order_relaxed);
+    if (Listed())
+    {
+        progress.done = TotalsDone();
+        progress.subfolders = m_state->subfolders.size();
+    }
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    progress.current = m_state->current;
+    return progress;
+}
+
+int FolderScan::RunningThreads()
+{
+    return g_runningThreads.load();
+}
+
+} // namespace vorlund

@@ -1,0 +1,95 @@
+// The scan of one level of one folder, run off the caller's thread so that
+// a window can stay alive while it runs: the folder is listed once, then
+// the recursive total of each of its subfolders is computed, one after the
+// other in the order of the listing. The caller polls for what is done and
+// may stop the scan at any time; nothing here calls back.
+#ifndef VORLUND_CORE_FOLDERSCAN_H
+#define VORLUND_CORE_FOLDERSCAN_H
+
+#include "core/folderlisting.h"
+#include "core/foldertotal.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorlund
+{
+
+// How far a scan has come. `items` and `bytes` only grow during a scan.
+struct ScanProgress
+{
+    std::size_t done = 0;       // subfolders totalled
+    std::size_t subfolders = 0; // of how many; 0 until the folder is listed
+    std::string current;        // the subfolder being totalled, else empty
+    std::uint64_t items = 0;    // entries counted below the subfolders
+    std::uint64_t bytes = 0;    // bytes counted below the subfolders
+};
+
+// Lends a FolderTotals to one scan at a time. The one handed back when its
+// scan ended is lent again; a scan that was abandoned while its walk still
+// waits on the disk keeps its own until the walk returns, and the next
+// scan gets a new one meanwhile.
+std::shared_ptr<FolderTotals> LendFolderTotals();
+
+class FolderScan
+{
+public:
+    // Starts the scan of `path` (the file system's bytes) at once, on a
+    // thread of its own. Without `withHidden`, hidden entries of the level
+    // are left out (a subfolder's total still counts the hidden entries
+    // below it). The walks use `totals`, which nobody else may use until
+    // the scan's thread has ended; the scan keeps it alive until then.
+    FolderScan(std::string path, bool withHidden,
+               std::shared_ptr<FolderTotals> totals);
+    // Stops the scan without waiting for its thread: a walk still inside a
+    // system call finishes on that thread later, and what it counted is
+    // thrown away.
+    ~FolderScan();
+    FolderScan(const FolderScan&) = delete;
+    FolderScan& operator=(const FolderScan&) = delete;
+
+    // Asks the scan to stop; returns at once. Totals not finished by then
+    // are never reported.
+    void Stop();
+    bool Stopping() const;
+
+    // Blocks until the scan has something new (the listing, a total, its
+    // end) or `timeout` has passed.
+    void WaitForNews(std::chrono::milliseconds timeout);
+
+    // Whether the folder has been listed. Once it has, the three below
+    // never change: the listing, and which of its entries the level shows,
+    // as indices into the listing's entries, subfolders and files each in
+    // the listing's order.
+    bool Listed() const;
+    const FolderListing& Listing() const;
+    const std::vector<std::size_t>& Subfolders() const;
+    const std::vector<std::size_t>& Files() const;
+
+    // How many subfolders have their totals, from the first on; total `i`
+    // (below that count) belongs to Subfolders()[i] and is complete.
+    std::size_t TotalsDone() const;
+    FolderTotal SubfolderTotal(std::size_t i) const;
+
+    // Listed, and every subfolder totalled (none when it was not opened).
+    bool Finished() const;
+    ScanProgress Progress() const;
+
+    // How many scans' threads are running in the process, abandoned ones
+    // included. For tests, which wait for them to end.
+    static int RunningThreads();
+
+private:
+    struct State;
+    static void Run(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace vorlund
+
+#endif
