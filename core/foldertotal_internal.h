@@ -30,9 +30,10 @@ std::unique_ptr<NativeWalk> MakeNativeWalk(unsigned threads);
 // Seams for tests, compiled into the tests' build of the walk only.
 namespace testhooks
 {
-// Called by the POSIX walk with each folder's descriptor after the folder
-// has been read and before any of its subfolders is opened, on whichever
-// thread read it. Set it between totals, never during one.
+// Called by the native walk after each folder has been read and before any
+// of its subfolders is opened, on whichever thread read it, with the
+// folder's descriptor (-1 on Windows, which has none). Set it between
+// totals, never during one.
 extern std::function<void(int folder)> afterFolderRead;
 } // namespace testhooks
 #endif

@@ -97,6 +97,10 @@ private:
             bytes += own;
             if (m_control)
                 m_control->Count(entries, own);
+#ifdef VORLUND_WALK_TEST_HOOKS
+            if (testhooks::afterFolderRead)
+                testhooks::afterFolderRead(-1);
+#endif
             if (opened)
             {
                 *opened = read;

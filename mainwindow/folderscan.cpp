@@ -2,33 +2,27 @@
 #include "mainwindow/mainwindow.h"
 
 #include "core/folderlisting.h"
+#include "core/folderscan.h"
 #include "core/foldertotal.h"
 #include "core/pathtext.h"
 #include "mainwindow/disktext.h"
 #include "mainwindow/inventorylistctrl.h"
 
+#include <wx/app.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dirctrl.h>
+#include <wx/eventfilter.h>
 #include <wx/filename.h>
+#include <wx/filepicker.h>
+#include <wx/hyperlink.h>
+#include <wx/intl.h>
+#include <wx/stattext.h>
 
 #include <chrono>
 
 namespace
 {
-
-// One pool of walker threads for the program's life: a scan asks for many
-// totals in a row.
-vorlund::FolderTotals& Totals()
-{
-    static vorlund::FolderTotals totals;
-    return totals;
-}
-
-std::string JoinDisk(const std::string& folder, const std::string& name)
-{
-    std::string path = folder;
-    vorlund::AppendName(path, name.c_str());
-    return path;
-}
 
 // Adds the time of its scope to one stage of MainWindow::s_scanStages, when
 // that is set.
@@ -58,6 +52,208 @@ private:
 } // namespace
 
 ScanStages* MainWindow::s_scanStages = nullptr;
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// How long the window may go without handling its events during a scan,
+// and how often the progress line changes.
+const auto kTurnEvery = std::chrono::milliseconds(20);
+const auto kProgressEvery = std::chrono::milliseconds(150);
+
+bool IsMouseClick(wxEventType type)
+{
+    return type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP ||
+           type == wxEVT_LEFT_DCLICK || type == wxEVT_MIDDLE_DOWN ||
+           type == wxEVT_MIDDLE_UP || type == wxEVT_MIDDLE_DCLICK ||
+           type == wxEVT_RIGHT_DOWN || type == wxEVT_RIGHT_UP ||
+           type == wxEVT_RIGHT_DCLICK || type == wxEVT_AUX1_DOWN ||
+           type == wxEVT_AUX1_UP || type == wxEVT_AUX1_DCLICK ||
+           type == wxEVT_AUX2_DOWN || type == wxEVT_AUX2_UP ||
+           type == wxEVT_AUX2_DCLICK;
+}
+
+bool IsKey(wxEventType type)
+{
+    return type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN ||
+           type == wxEVT_KEY_UP || type == wxEVT_CHAR;
+}
+
+// What the controls other than the buttons report of the user's input.
+bool IsControlCommand(wxEventType type)
+{
+    return type == wxEVT_LIST_ITEM_ACTIVATED || type == wxEVT_LIST_COL_CLICK ||
+           type == wxEVT_CHECKBOX || type == wxEVT_HYPERLINK ||
+           type == wxEVT_DIRPICKER_CHANGED;
+}
+
+wxString SizeSoFar(std::uint64_t bytes)
+{
+    static const char* const units[] = {"B", "KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(bytes);
+    size_t unit = 0;
+    while (value >= 1024 && unit + 1 < sizeof units / sizeof *units)
+        value /= 1024, ++unit;
+    return unit == 0 ? wxString::Format(wxT("%llu B"),
+                                        static_cast<unsigned long long>(bytes))
+                     : wxString::Format(wxT("%.2f %s"), value, units[unit]);
+}
+
+} // namespace
+
+// While a scan runs: the window's events go on, but of the user's input
+// only what stops the scan or ends the window acts, and nothing else is
+// kept for later. Stop (Start's button, Escape) stops the scan; Quit and
+// closing stop it and end the window once it has stopped. Painting, the
+// window manager's messages, the wheel and the scroll bars pass.
+class MainWindow::ScanInputFilter : public wxEventFilter
+{
+public:
+    explicit ScanInputFilter(MainWindow& window) : m_window(window) {}
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_BUTTON && event.GetId() == ID_BUTTON)
+            return Handled([this] { m_window.StopScan(); });
+        if (type == wxEVT_BUTTON && event.GetId() == ID_BUTTON_QUIT)
+            return Handled([this] { m_window.EndAfterScan(ID_BUTTON_QUIT); });
+        if (type == wxEVT_CLOSE_WINDOW && event.GetEventObject() == &m_window)
+            return Handled([this] { m_window.EndAfterScan(wxID_CANCEL); });
+        if (IsKey(type))
+        {
+            if (static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE)
+                return Handled([this] { m_window.StopScan(); });
+            // The focused Stop button may be pressed from the keyboard.
+            return OnButtons(event) ? Event_Skip : Event_Processed;
+        }
+        if (IsMouseClick(type))
+            return OnButtons(event) ? Event_Skip : Event_Processed;
+        if (IsControlCommand(type))
+            return Event_Processed;
+        return Event_Skip;
+    }
+
+private:
+    template <typename Action>
+    int Handled(Action action)
+    {
+        action();
+        return Event_Processed;
+    }
+
+    bool OnButtons(const wxEvent& event) const
+    {
+        const wxWindow* target = wxDynamicCast(event.GetEventObject(), wxWindow);
+        return target && (target->GetId() == ID_BUTTON ||
+                          target->GetId() == ID_BUTTON_QUIT) &&
+               target->GetParent() == &m_window;
+    }
+
+    MainWindow& m_window;
+};
+
+// One scan from its start to its end: the scan itself, Start's button
+// reading "Stop", and the filter on the user's input. Its end restores the
+// button and, when Quit or closing came during the scan, ends the window.
+class MainWindow::ScanSession
+{
+public:
+    ScanSession(MainWindow& window, std::string path, bool withHidden)
+        : m_window(window), m_filter(window)
+    {
+        m_window.m_scanStopped = false;
+        m_window.m_endAfterScan = 0;
+        m_window.m_scan = std::make_unique<vorlund::FolderScan>(
+            std::move(path), withHidden, vorlund::LendFolderTotals());
+        m_window.m_lastTurn = m_window.m_lastProgress = Clock::now();
+        if (wxWindow* start = m_window.FindWindow(ID_BUTTON))
+            start->SetLabel(_("Stop"));
+        wxEvtHandler::AddFilter(&m_filter);
+    }
+
+    ~ScanSession()
+    {
+        wxEvtHandler::RemoveFilter(&m_filter);
+        m_window.m_scan.reset(); // a walk still under way is left to end alone
+        if (wxWindow* start = m_window.FindWindow(ID_BUTTON))
+            start->SetLabel(_("Start"));
+        if (const int code = m_window.m_endAfterScan)
+        {
+            m_window.m_endAfterScan = 0;
+            MainWindow* window = &m_window;
+            window->CallAfter([window, code] {
+                if (window->IsModal())
+                    window->EndModal(code);
+            });
+        }
+    }
+
+    ScanSession(const ScanSession&) = delete;
+    ScanSession& operator=(const ScanSession&) = delete;
+
+private:
+    MainWindow& m_window;
+    ScanInputFilter m_filter;
+};
+
+void MainWindow::StopScan()
+{
+    if (m_scan)
+        m_scan->Stop();
+}
+
+void MainWindow::EndAfterScan(int code)
+{
+    m_endAfterScan = code;
+    StopScan();
+}
+
+bool MainWindow::WaitForScan(const std::function<bool()>& ready)
+{
+    for (;;)
+    {
+        // Even while answers come without waiting, the window's events are
+        // handled every few milliseconds.
+        if (Clock::now() - m_lastTurn >= kTurnEvery)
+            TurnEventLoop();
+        if (m_scan->Stopping())
+            return false;
+        if (ready())
+            return true;
+        m_scan->WaitForNews(std::chrono::milliseconds(10));
+        TurnEventLoop();
+    }
+}
+
+// Handles the events waiting, paints included, and shows the progress.
+void MainWindow::TurnEventLoop()
+{
+    m_lastTurn = Clock::now();
+    wxTheApp->Yield(true);
+    if (m_scan && Clock::now() - m_lastProgress >= kProgressEvery)
+        ShowScanProgress();
+}
+
+// The summary line while the scan runs: the subfolder being counted, how
+// many are done, and what has been counted below them so far.
+void MainWindow::ShowScanProgress()
+{
+    m_lastProgress = Clock::now();
+    const vorlund::ScanProgress progress = m_scan->Progress();
+    wxString text;
+    if (!m_scan->Listed())
+        text = _("Reading the folder...");
+    else
+        text = wxString::Format(_("Counting %s: %zu of %zu folders done, %llu items, %s so far"),
+                                Displayable(DiskText::FromBytes(progress.current)),
+                                progress.done, progress.subfolders,
+                                static_cast<unsigned long long>(progress.items),
+                                SizeSoFar(progress.bytes));
+    m_summaryText->SetLabelText(text);
+}
 
 // Records a new child of `folder` under the next identifier and adds its
 // size to the folder's.
@@ -144,17 +340,24 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
         AddParentRow(folder->parentId);
         row = 1;
     }
+    const long firstChildId = m_nextId;
+    const std::uint64_t sizeBefore = folder->size;
 
-    // Read once: both passes below work on what was read, so the folder is
-    // enumerated and its entries' types and sizes asked for only once.
-    const std::string diskPath = ToDisk(folderPath);
-    vorlund::FolderListing listing;
+    // The folder is read once, off this thread: the rows below work on what
+    // was read, and the window's events go on meanwhile.
+    auto session = std::make_unique<ScanSession>(
+        *this, ToDisk(folderPath), m_hiddenCheckBox->GetValue());
+    bool listed;
     {
         StageClock clock(&ScanStages::read);
-        listing = vorlund::ListFolder(diskPath);
+        listed = WaitForScan([this] { return m_scan->Listed(); });
     }
+    if (!listed)
+        return ScanStoppedAt(*folder, folderId, firstChildId, sizeBefore, path);
+    const vorlund::FolderListing& listing = m_scan->Listing();
     if (!listing.opened)
     {
+        session.reset(); // the box takes input of its own
         // The size found by the parent's scan stays: it is still the best
         // figure known, and the folder stays unscanned for a later try.
         s_messageBox(wxT("Unable to opet directory ") + path, wxT("Message"),
@@ -163,29 +366,30 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
         return -1;
     }
     folder->size = 0;
-    const bool withHidden = m_hiddenCheckBox->GetValue();
     m_lastRepaint = std::chrono::steady_clock::time_point(); // the first row at once
 
-    for (const vorlund::FolderEntry& entry : listing.entries)
+    const std::vector<std::size_t>& subfolders = m_scan->Subfolders();
+    for (std::size_t i = 0; i < subfolders.size(); ++i)
     {
-        if (!entry.isFolder || (entry.hidden && !withHidden))
-            continue;
-        vorlund::FolderTotal total;
+        bool done;
         {
             StageClock clock(&ScanStages::totals);
-            total = Totals().Total(JoinDisk(diskPath, entry.name));
+            done = WaitForScan([this, i] { return m_scan->TotalsDone() > i; });
         }
-        AddEntry(*folder, folderId, entry.name, true,
+        if (!done)
+            return ScanStoppedAt(*folder, folderId, firstChildId, sizeBefore, path);
+        const vorlund::FolderTotal total = m_scan->SubfolderTotal(i);
+        AddEntry(*folder, folderId, listing.entries[subfolders[i]].name, true,
                  total.isFolder ? total.bytes : 0, row++);
         RepaintDuringScan();
     }
-    for (const vorlund::FolderEntry& entry : listing.entries)
+    for (const std::size_t i : m_scan->Files())
     {
-        if (entry.isFolder || (entry.hidden && !withHidden))
-            continue;
+        const vorlund::FolderEntry& entry = listing.entries[i];
         AddEntry(*folder, folderId, entry.name, false,
                  entry.sizeKnown ? entry.size : 0, row++);
     }
+    session.reset();
 
     {
         StageClock clock(&ScanStages::paint);
@@ -199,4 +403,38 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
     WriteSummary(folder->path, folder->children.size(), folder->size);
     FocusFirstRow();
     return folderId;
+}
+
+// Takes back what a stopped scan had recorded: nothing half counted stays.
+// A stopped Start leaves the store and the list empty; a stopped drill-down
+// gives the folder back its size from its parent's scan, leaves it
+// unscanned and shows the parent again.
+long MainWindow::ScanStoppedAt(Item& folder, long folderId, long firstChildId,
+                               std::uint64_t sizeBefore, const wxString& path)
+{
+    for (long childId = firstChildId; childId < m_nextId; ++childId)
+    {
+        const ItemsHash::iterator found = m_items.find(childId);
+        if (found == m_items.end())
+            continue;
+        delete found->second;
+        m_items.erase(found);
+    }
+    m_nextId = firstChildId;
+    folder.children.Clear();
+    folder.size = sizeBefore;
+
+    if (folder.parentId == folderId) // the starting folder
+    {
+        ClearContent();
+        PrepareList();
+        m_summaryText->SetLabelText(Displayable(path) + wxT(": scan stopped"));
+        m_listCtrl->TakeFocus();
+    }
+    else
+    {
+        DisplayList(folder.parentId);
+    }
+    m_scanStopped = true;
+    return -1;
 }

@@ -1,6 +1,7 @@
 // MainWindow: construction, destruction, image list and icon resources.
 #include "mainwindow/mainwindow.h"
 
+#include "core/folderscan.h"
 #include "resources/iconresources.h"
 
 #include <wx/imaglist.h>

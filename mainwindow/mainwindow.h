@@ -15,7 +15,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+
+namespace vorlund
+{
+class FolderScan;
+}
 
 class wxDirPickerCtrl;
 class wxCheckBox;
@@ -107,8 +114,21 @@ public:
     // Folder scan: lists one level of `path`. When parentId == id the path
     // becomes a new starting folder; otherwise `id` names a folder already in
     // the store whose parent is `parentId`. Answers the identifier of the
-    // folder listed, or -1 when it cannot be opened (after telling the user).
+    // folder listed, or -1 when it cannot be opened (after telling the user)
+    // or was stopped.
+    //
+    // The disk is read on other threads; meanwhile the window's events are
+    // processed here, so that it paints, moves and shows progress, but
+    // only Stop (Start's button, Escape), Quit and closing act: they stop
+    // the scan, and Quit and closing end the window once it has stopped.
+    // Returns only when the scan has ended, complete or stopped. A stopped
+    // Start leaves the store and the list empty; a stopped drill-down
+    // leaves the folder unscanned and shows its parent again.
     long GetContent(const wxString& path, long parentId, long id);
+    // Whether a scan is running (GetContent is on the stack).
+    bool Scanning() const { return m_scan != nullptr; }
+    // Whether the last scan was stopped before its end.
+    bool ScanStopped() const { return m_scanStopped; }
 
     // Inventory list: adds the row of `item` (identifier `id`) at `row`.
     void DisplayItem(unsigned int row, const Item& item, long id);
@@ -138,6 +158,9 @@ public:
     ItemsHash m_items;
 
 private:
+    class ScanSession;
+    class ScanInputFilter;
+
     wxString PickerPath() const;
     void PrepareList();
     // Gives the list the keyboard focus with its first row current, so
@@ -152,8 +175,23 @@ private:
     void AddEntry(Item& folder, long folderId, const std::string& diskName,
                   bool isFolder, std::uint64_t size, unsigned int row);
     void RepaintDuringScan();
+    // Processes the window's events until `ready` answers true (true) or
+    // the scan is stopped (false).
+    bool WaitForScan(const std::function<bool()>& ready);
+    void TurnEventLoop();
+    void ShowScanProgress();
+    // Stops the running scan; Quit and closing also end the window after.
+    void StopScan();
+    void EndAfterScan(int code);
+    long ScanStoppedAt(Item& folder, long folderId, long firstChildId,
+                       std::uint64_t sizeBefore, const wxString& path);
 
     std::chrono::steady_clock::time_point m_lastRepaint; // during a scan
+    std::chrono::steady_clock::time_point m_lastTurn;     // of the event loop
+    std::chrono::steady_clock::time_point m_lastProgress; // its text shown
+    std::unique_ptr<vorlund::FolderScan> m_scan; // the scan running, if any
+    bool m_scanStopped = false;
+    int m_endAfterScan = 0; // the modal code to end with, once stopped
 };
 
 #endif
