@@ -24,16 +24,25 @@ int ShowMessageBox(const wxString& text, const wxString& caption, long style)
     return wxMessageBox(text, caption, style);
 }
 
+// The busy cursor for its scope, given back on every way out.
+class WaitCursor
+{
+public:
+    WaitCursor() { wxSetCursor(wxCursor(wxCURSOR_WAIT)); }
+    ~WaitCursor() { wxSetCursor(wxNullCursor); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 } // namespace
 
 MainWindow::MessageBoxFunction MainWindow::s_messageBox = ShowMessageBox;
 
 void MainWindow::OnButtonClick(wxCommandEvent& WXUNUSED(event))
 {
-    wxSetCursor(wxCursor(wxCURSOR_WAIT));
+    WaitCursor busy;
     ClearContent();
     GetContent(PickerPath(), m_nextId, 0);
-    wxSetCursor(wxNullCursor);
 }
 
 // What the picker's field holds, as typed: the picker itself takes only
@@ -54,8 +63,12 @@ void MainWindow::OnListctrlItemActivated(wxListEvent& event)
     {
         if (item->scanned)
             DisplayList(id);
-        else
-            GetContent(item->path, item->parentId, id);
+        else if (GetContent(item->path, item->parentId, id) == -1 && ScanStopped())
+        {
+            // Back where the user came from: the parent is shown again.
+            m_dirPicker->SetPath(m_items[item->parentId]->path);
+            return;
+        }
         m_dirPicker->SetPath(item->path);
         return;
     }

@@ -15,10 +15,19 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "core/folderscan.h"
+#include "core/foldertotal_internal.h"
 #include "core/pathtext.h"
 
+#include <wx/button.h>
+#include <wx/timer.h>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <set>
+#include <thread>
 
 namespace
 {
@@ -677,6 +686,242 @@ TEST_F(InventoryTest, LinkToAFolderDrillsIntoItsTarget)
 
     Activate(link);
     EXPECT_EQ(Names(), (std::vector<wxString>{wxT(".."), wxT("inside")}));
+}
+
+// A scan held up by the walk: the window's events go on, progress shows,
+// and Stop, Escape, Quit and closing act at once, whatever the walk does.
+class LiveScanTest : public InventoryTest
+{
+protected:
+    using Clock = std::chrono::steady_clock;
+
+    void SetUp() override
+    {
+        InventoryTest::SetUp();
+        for (int i = 0; i < 12; ++i)
+            m_tree.File("top/d" + std::to_string(i) + "/f", 1000);
+        m_tree.File("top/file", 5);
+        m_top = m_tree.Path("top");
+    }
+
+    void TearDown() override
+    {
+        NormalWalk();
+        InventoryTest::TearDown();
+    }
+
+    // Lets the walks left behind by a stop end, then takes the seam away:
+    // it may not change while a walk runs.
+    void NormalWalk()
+    {
+        m_release->store(true);
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (vorlund::FolderScan::RunningThreads() > 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(vorlund::FolderScan::RunningThreads(), 0);
+        vorlund::testhooks::afterFolderRead = nullptr;
+    }
+
+    // Every folder read by a walk takes `each` longer; with `stuck`, the
+    // first one waits until the test ends, as in a system call that does
+    // not return.
+    void SlowWalk(std::chrono::milliseconds each, bool stuck = false)
+    {
+        auto release = m_release;
+        vorlund::testhooks::afterFolderRead = [each, stuck, release](int) {
+            std::this_thread::sleep_for(each);
+            while (stuck && !release->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
+
+    // Calls `tick` every 20 ms of the window's own loop, from the first
+    // tick on, and records the longest wait between two ticks.
+    class Ticker : public wxTimer
+    {
+    public:
+        explicit Ticker(std::function<void(int)> tick) : m_tick(std::move(tick))
+        {
+            Start(20);
+        }
+        void Notify() override
+        {
+            const auto now = Clock::now();
+            if (m_count > 0)
+                longest = std::max(longest, now - m_last);
+            m_last = now;
+            m_tick(++m_count);
+        }
+        Clock::duration longest{};
+
+    private:
+        std::function<void(int)> m_tick;
+        Clock::time_point m_last;
+        int m_count = 0;
+    };
+
+    void PressEscape()
+    {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(m_window);
+        m_window->GetEventHandler()->ProcessEvent(key);
+    }
+
+    wxString StartLabel() const { return m_window->FindWindow(ID_BUTTON)->GetLabel(); }
+
+    std::string m_top;
+    std::shared_ptr<std::atomic<bool>> m_release = std::make_shared<std::atomic<bool>>(false);
+};
+
+TEST_F(LiveScanTest, WindowLivesAndShowsProgressUntilEscapeStopsStart)
+{
+    SlowWalk(std::chrono::milliseconds(60));
+    std::set<wxString> progress;
+    wxString label;
+    Clock::time_point escaped;
+    bool scanning = false;
+    Ticker ticker([&](int tick) {
+        scanning = m_window->Scanning();
+        label = StartLabel();
+        progress.insert(Summary());
+        if (tick == 30) // 0.6 s: several folders are done, not all
+        {
+            escaped = Clock::now();
+            PressEscape();
+        }
+    });
+    Start(m_top);
+    const auto answered = Clock::now() - escaped;
+    ticker.Stop();
+
+    EXPECT_TRUE(scanning);
+    EXPECT_EQ(label, wxT("Stop"));
+    EXPECT_LT(ticker.longest, std::chrono::milliseconds(100));
+    EXPECT_LT(answered, std::chrono::milliseconds(200));
+    // Progress names a subfolder and how far the scan is.
+    int counting = 0;
+    for (const wxString& text : progress)
+        if (text.StartsWith(wxT("Counting d")) && text.Contains(wxT(" of 12 folders done, ")))
+            ++counting;
+    EXPECT_GE(counting, 2);
+
+    // Stopped: nothing kept, and the summary says so.
+    EXPECT_FALSE(m_window->Scanning());
+    EXPECT_TRUE(m_window->ScanStopped());
+    EXPECT_EQ(StartLabel(), wxT("Start"));
+    EXPECT_EQ(List()->RowCount(), 0);
+    EXPECT_TRUE(m_window->m_items.empty());
+    EXPECT_EQ(m_window->m_nextId, 0);
+    EXPECT_EQ(Summary(), wxString::FromUTF8(m_top) + wxT(": scan stopped"));
+
+    // Outside a scan Escape does nothing; a new Start works at once.
+    PressEscape();
+    NormalWalk();
+    PressStart();
+    EXPECT_FALSE(m_window->ScanStopped());
+    EXPECT_EQ(List()->RowCount(), 13);
+    EXPECT_EQ(ItemAt(0).size, 12005u);
+    EXPECT_EQ(Summary(), wxString::FromUTF8(m_top) + wxT(": 13 items, 12 KB total"));
+}
+
+// Stop answers while a walk waits in a call that does not return, and
+// input other than Stop's does nothing during the scan.
+TEST_F(LiveScanTest, StopAnswersWhileTheWalkIsStuckAndOtherInputIsDropped)
+{
+    SlowWalk(std::chrono::milliseconds(0), true);
+    Clock::time_point stopped;
+    Ticker ticker([&](int tick) {
+        if (tick != 10)
+            return;
+        // Clicks elsewhere are not acted on.
+        wxCommandEvent check(wxEVT_CHECKBOX, ID_CHECKBOX);
+        check.SetEventObject(m_window->m_hiddenCheckBox);
+        check.SetInt(1);
+        m_window->m_hiddenCheckBox->GetEventHandler()->ProcessEvent(check);
+        wxMouseEvent click(wxEVT_LEFT_DOWN);
+        click.SetEventObject(m_window->m_hiddenCheckBox);
+        EXPECT_TRUE(m_window->m_hiddenCheckBox->GetEventHandler()->ProcessEvent(click));
+        stopped = Clock::now();
+        PressStart(); // the button reads Stop
+    });
+    Start(m_top);
+    EXPECT_LT(Clock::now() - stopped, std::chrono::milliseconds(200));
+    EXPECT_TRUE(m_window->ScanStopped());
+    EXPECT_FALSE(m_window->m_hiddenCheckBox->GetValue());
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_EQ(List()->RowCount(), 0);
+}
+
+// A drill-down stopped: the parent is shown again from memory, the picker
+// names it, and the folder is scanned afresh when next opened.
+TEST_F(LiveScanTest, StoppedDrillDownGoesBackToTheParent)
+{
+    m_tree.File("top/d0/deeper/g", 10);
+    Start(m_top);
+    const std::vector<wxString> before = Names();
+    const long nextId = m_window->m_nextId;
+    const long row = List()->FindRow(wxT("d0"));
+    const long id = List()->RowData(row);
+    const std::uint64_t size = ItemAt(id).size;
+
+    SlowWalk(std::chrono::milliseconds(0), true);
+    Ticker ticker([&](int tick) {
+        if (tick == 5)
+            PressEscape();
+    });
+    Activate(row);
+    ticker.Stop();
+
+    EXPECT_TRUE(m_window->ScanStopped());
+    EXPECT_EQ(Names(), before);
+    EXPECT_EQ(Picker(), wxString::FromUTF8(m_top));
+    EXPECT_EQ(Summary(), wxString::FromUTF8(m_top) + wxT(": 13 items, 12 KB total"));
+    EXPECT_FALSE(ItemAt(id).scanned);
+    EXPECT_TRUE(ItemAt(id).children.empty());
+    EXPECT_EQ(ItemAt(id).size, size);
+    EXPECT_EQ(m_window->m_nextId, nextId);
+    EXPECT_EQ(m_window->m_items.size(), static_cast<size_t>(nextId));
+
+    NormalWalk();
+    Open(wxT("d0"));
+    EXPECT_EQ(Names(), (std::vector<wxString>{wxT(".."), wxT("deeper"), wxT("f")}));
+    EXPECT_TRUE(ItemAt(id).scanned);
+}
+
+// Quit and closing during a scan end the window at once, after the stop.
+TEST_F(LiveScanTest, QuitOrCloseDuringAScanEndsTheWindow)
+{
+    for (const int code : {static_cast<int>(ID_BUTTON_QUIT), static_cast<int>(wxID_CANCEL)})
+    {
+        SCOPED_TRACE(code);
+        SlowWalk(std::chrono::milliseconds(0), true);
+        MainWindow* window = m_window;
+        Clock::time_point asked;
+        std::unique_ptr<Ticker> ticker;
+        const int result = RunModal([&] {
+            ticker = std::make_unique<Ticker>([&, window, code](int tick) {
+                if (tick != 5)
+                    return;
+                asked = Clock::now();
+                if (code == wxID_CANCEL)
+                    window->Close();
+                else
+                {
+                    wxCommandEvent quit(wxEVT_BUTTON, ID_BUTTON_QUIT);
+                    quit.SetEventObject(window->FindWindow(ID_BUTTON_QUIT));
+                    window->FindWindow(ID_BUTTON_QUIT)->GetEventHandler()->ProcessEvent(quit);
+                }
+            });
+            Start(m_top);
+        });
+        EXPECT_EQ(result, code);
+        EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(500));
+        EXPECT_TRUE(m_window->ScanStopped());
+        ticker.reset();
+        NormalWalk();
+        m_release->store(false);
+    }
 }
 
 } // namespace
