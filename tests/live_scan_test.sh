@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# live_scan_test.sh PROGRAM SCREENSHOTS: a scan that takes seconds, driven
+# with real input under openbox. PROGRAM is the program built with every
+# folder read by a walk slowed down (VORLUND_TEST_FOLDER_DELAY_MS). While a
+# scan runs the window repaints its progress; Stop (the Start button)
+# empties the list; Escape during a drill-down goes back to the parent;
+# closing the window during a scan ends the program within a second with
+# status 0. Screenshots of each step are kept in SCREENSHOTS.
+set -u
+program=$1
+shots=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/x11.sh"
+work=$(mktemp -d)
+mkdir -p "$shots"
+rm -f "$shots"/*.png
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+
+# Each folder read takes 0.5 s: Start on the tree takes about 2 s (A and B
+# each read, then their three subfolders side by side), a drill-down into
+# A 1.5 s (its three subfolders one after the other).
+export VORLUND_TEST_FOLDER_DELAY_MS=500
+home=$work/home tree=$work/tree
+mkdir -p "$home/.config" "$home/Documents"
+echo 'XDG_DOCUMENTS_DIR="$HOME/Documents"' > "$home/.config/user-dirs.dirs"
+for top in A B; do
+    for sub in 1 2 3; do
+        mkdir -p "$tree/$top/$sub"
+        truncate -s 1G "$tree/$top/$sub/part.img"
+    done
+done
+truncate -s 5G "$tree/disk.iso"
+
+GO_BACK=128,0,0 FOLDER_1_10GB=160,0,0 FILE_OVER_1GB=0,0,255
+
+start_openbox "$work/openbox.log" || { fail "openbox did not start"; finish; }
+
+# launch: the program, its window found and drawn (sets pid and id).
+launch() {
+    HOME=$home "$program" > "$work/program.log" 2>&1 &
+    pid=$!
+    pids+=($pid)
+    id=$(wait_for_window "$pid" "$VORLUND_TITLE") || return 1
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+}
+
+step=0
+shot() {
+    step=$((step + 1))
+    window_shot "$id" "$shots/$(printf '%02d' "$step")-$1.png"
+}
+list_has() {
+    local file=$work/now.png
+    window_shot "$id" "$file" 2>/dev/null && has_colour "$file" "$1" 520x300+0+80
+}
+list_lacks() { ! list_has "$1"; }
+at_top() { list_has "$FILE_OVER_1GB" && list_lacks "$GO_BACK"; }
+in_a() { list_has "$GO_BACK" && list_lacks "$FILE_OVER_1GB"; }
+list_empty() { list_lacks "$FOLDER_1_10GB" && list_lacks "$FILE_OVER_1GB"; }
+expect() {
+    local what=$1 seconds=$2 name=$3
+    shift 3
+    if wait_until "$seconds" "$@"; then pass "$what"; else fail "$what"; fi
+    shot "$name"
+}
+# The summary line's strip of the window, as pixels.
+summary_pixels() {
+    window_shot "$id" -crop "$((WIDTH - 20))x20+10+$((HEIGHT - 75))" +repage rgb:- 2>/dev/null | md5sum
+}
+type_tree() {
+    xdotool mousemove --window "$id" $((WIDTH * 2 / 5)) 21 click 1
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 15 "$tree"
+}
+click_start() { xdotool mousemove --window "$id" $((WIDTH - 60)) 36 click 1; }
+
+launch || { fail "the window did not appear"; finish; }
+pass "the window appears under openbox"
+
+# 1. Start, then Stop: the window repaints its progress meanwhile, and the
+# stopped scan leaves an empty list.
+type_tree
+click_start
+sleep 0.3
+before=$(summary_pixels)
+shot scanning
+sleep 0.4
+if [ "$(summary_pixels)" != "$before" ]; then pass "the progress line changes during the scan"
+else fail "the progress line stayed the same during the scan"; fi
+click_start # it reads Stop
+expect "Stop leaves an empty list" 5 stopped list_empty
+sleep 2.5 # a scan taken up again would have shown rows by now
+if list_empty; then pass "the list stays empty"; else fail "rows came after Stop"; fi
+
+# 2. A new Start right after, to its end; then Escape during a drill-down
+# goes back to the parent.
+click_start
+expect "Start after a Stop lists the folder" 10 listed at_top
+xdotool mousemove --window "$id" 60 116 click --repeat 2 --delay 80 1
+sleep 0.6
+shot drilling
+xdotool key Escape
+expect "Escape during a drill-down shows the parent again" 3 escaped at_top
+sleep 2 # the abandoned walk would have ended by now: nothing changes
+if at_top; then pass "the parent stays shown"; else fail "the parent did not stay"; fi
+xdotool mousemove --window "$id" 60 116 click --repeat 2 --delay 80 1
+expect "the folder is scanned again when opened again" 10 reopened in_a
+sleep 2 # to the scan's end
+if kill -0 "$pid" 2>/dev/null; then pass "Escape outside a scan leaves the window open"
+else fail "the window went away"; fi
+xdotool key Escape
+sleep 0.5
+if kill -0 "$pid" 2>/dev/null && in_a; then pass "Escape outside a scan does nothing"
+else fail "Escape outside a scan changed something"; fi
+
+# 3. The close button during a scan ends the program within a second.
+xdotool key alt+F4
+wait_for_exit "$pid" 10
+launch || { fail "the window did not appear again"; finish; }
+type_tree
+click_start
+sleep 0.5
+shot before-close
+ax=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}')
+ay=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}')
+asked=$(date +%s%N)
+xdotool mousemove $((ax + WIDTH - 8)) $((ay - 10)) click 1
+if wait_for_exit "$pid" 5; then
+    took=$((($(date +%s%N) - asked) / 1000000))
+    wait "$pid"
+    status=$?
+    if [ "$took" -le 1000 ]; then pass "closed during a scan: ended in $took ms"
+    else fail "closed during a scan: ended only after $took ms"; fi
+    if [ "$status" -eq 0 ]; then pass "closed during a scan: status 0"
+    else fail "closed during a scan: status $status"; fi
+else
+    fail "closing during a scan did not end the program"
+fi
+finish
