@@ -10,6 +10,10 @@
 //  - ".." back to that folder from memory after drilling into a subfolder.
 // vorlund-gui-bench --memory FOLDER: Start on FOLDER, then prints the rows
 // listed and the process's peak resident memory in KB.
+// vorlund-gui-bench --live FOLDER: Start on FOLDER with the page cache
+// dropped first (as root), twice: once to its end, printing the longest
+// wait of the window's event loop and the progress updates; once stopped
+// with Escape after a second, printing how long the window took to answer.
 #include "core/foldertotal.h"
 #include "mainwindow/inventorylistctrl.h"
 #include "mainwindow/mainwindow.h"
@@ -20,8 +24,10 @@
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -166,7 +172,87 @@ double TimeBareRows(int rows)
     return seconds;
 }
 
+// Every 10 ms of the window's own loop: the longest wait between two
+// ticks, and a call of `tick` with the time since the first.
+class LoopWatch : public wxTimer
+{
+public:
+    explicit LoopWatch(std::function<void(double)> tick = {}) : m_tick(std::move(tick))
+    {
+        Start(10);
+    }
+    void Notify() override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_ticks++ == 0)
+            m_first = now;
+        else
+            longest = std::max(longest, std::chrono::duration<double>(now - m_last).count());
+        m_last = now;
+        if (m_tick)
+            m_tick(std::chrono::duration<double>(now - m_first).count());
+    }
+    double longest = 0;
+
+private:
+    std::function<void(double)> m_tick;
+    std::chrono::steady_clock::time_point m_first, m_last;
+    unsigned m_ticks = 0;
+};
+
+bool DropCaches()
+{
+    sync();
+    FILE* file = std::fopen("/proc/sys/vm/drop_caches", "w");
+    if (!file)
+        return false;
+    const bool done = std::fputs("3\n", file) >= 0;
+    return std::fclose(file) == 0 && done;
+}
+
 } // namespace
+
+int Live(const std::string& folder)
+{
+    const bool cold = DropCaches();
+    MainWindow* window = NewWindow();
+    window->m_dirPicker->SetPath(wxString::FromUTF8(folder));
+    ScanStages stages;
+    MainWindow::s_scanStages = &stages;
+    LoopWatch watch;
+    const double seconds = Seconds([&] { Press(window); });
+    watch.Stop();
+    MainWindow::s_scanStages = nullptr;
+    std::printf("%s Start: %.3f s, longest wait of the event loop %.0f ms, "
+                "%u progress updates (%.1f a second)\n",
+                cold ? "cold" : "warm (the page cache cannot be dropped here)",
+                seconds, watch.longest * 1000, stages.progress,
+                stages.progress / seconds);
+    delete window;
+
+    DropCaches();
+    window = NewWindow();
+    window->m_dirPicker->SetPath(wxString::FromUTF8(folder));
+    std::chrono::steady_clock::time_point escaped;
+    LoopWatch escape([&](double since) {
+        if (since < 1.0 || escaped != std::chrono::steady_clock::time_point())
+            return;
+        escaped = std::chrono::steady_clock::now();
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(key);
+    });
+    Press(window);
+    const double answered =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - escaped).count();
+    escape.Stop();
+    std::printf("Escape 1 s into it: the window answered in %.0f ms (%s)\n",
+                answered * 1000,
+                window->ScanStopped() ? "stopped" : "the scan had ended first");
+    delete window;
+    return 0;
+}
 
 int Memory(const std::string& folder)
 {
@@ -206,10 +292,12 @@ void StartStages(const std::string& flat, int runs)
 int main(int argc, char** argv)
 {
     const bool memory = argc == 3 && std::string(argv[1]) == "--memory";
-    if (argc != 4 && !memory)
+    const bool live = argc == 3 && std::string(argv[1]) == "--live";
+    if (argc != 4 && !memory && !live)
     {
         std::fprintf(stderr, "usage: vorlund-gui-bench TREE DATADIR RUNS\n"
-                             "       vorlund-gui-bench --memory FOLDER\n");
+                             "       vorlund-gui-bench --memory FOLDER\n"
+                             "       vorlund-gui-bench --live FOLDER\n");
         return 1;
     }
 
@@ -220,6 +308,8 @@ int main(int argc, char** argv)
     wxLog::EnableLogging(false);
     if (memory)
         return Memory(argv[2]);
+    if (live)
+        return Live(argv[2]);
 
     const std::string tree = argv[1];
     const std::string flat = std::string(argv[2]) + "/flat-2k-100k-names";

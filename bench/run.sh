@@ -111,3 +111,7 @@ awk -v a="$base" -v b="$big" -v n="$rows" \
     'BEGIN {printf "per listed row above the empty window: %d bytes  (target <= 700)\n", (b - a) * 1024 / n}'
 echo
 "$build/bench/vorlund-gui-bench" "$tree" "$data" "$runs"
+
+echo
+echo "== The window during a Start on the benchmark tree, the page cache dropped first =="
+"$build/bench/vorlund-gui-bench" --live "$tree"

@@ -242,6 +242,8 @@ void MainWindow::TurnEventLoop()
 void MainWindow::ShowScanProgress()
 {
     m_lastProgress = Clock::now();
+    if (s_scanStages)
+        ++s_scanStages->progress;
     const vorlund::ScanProgress progress = m_scan->Progress();
     wxString text;
     if (!m_scan->Listed())

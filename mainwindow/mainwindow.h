@@ -75,6 +75,7 @@ struct ScanStages
     double fit = 0;    // fitting the columns
     double paint = 0;  // repainting the list during the scan
     unsigned repaints = 0; // of the subfolder rows, while their totals come
+    unsigned progress = 0; // updates of the progress line
 };
 
 // Identifier -> Item*. The map owns the items it points at.
