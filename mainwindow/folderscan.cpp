@@ -215,16 +215,17 @@ bool MainWindow::WaitForScan(const std::function<bool()>& ready)
 {
     for (;;)
     {
-        // Even while answers come without waiting, the window's events are
-        // handled every few milliseconds.
+        // The window's events are handled every few milliseconds, whether
+        // answers come at once or take long: not after each answer, which in
+        // a folder of thousands of small subfolders would cost more than
+        // their totals.
         if (Clock::now() - m_lastTurn >= kTurnEvery)
             TurnEventLoop();
         if (m_scan->Stopping())
             return false;
         if (ready())
             return true;
-        m_scan->WaitForNews(std::chrono::milliseconds(10));
-        TurnEventLoop();
+        m_scan->WaitForNews(std::chrono::milliseconds(5));
     }
 }
 
