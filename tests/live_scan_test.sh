@@ -21,6 +21,9 @@ trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 # each read, then their three subfolders side by side), a drill-down into
 # A 1.5 s (its three subfolders one after the other).
 export VORLUND_TEST_FOLDER_DELAY_MS=500
+# How soon the program must end once closed; a sanitizer's leak check at
+# the end of the process takes its own time on top.
+limit=${VORLUND_EXIT_LIMIT_MS:-1000}
 home=$work/home tree=$work/tree
 mkdir -p "$home/.config" "$home/Documents"
 echo 'XDG_DOCUMENTS_DIR="$HOME/Documents"' > "$home/.config/user-dirs.dirs"
@@ -130,8 +133,8 @@ if wait_for_exit "$pid" 5; then
     took=$((($(date +%s%N) - asked) / 1000000))
     wait "$pid"
     status=$?
-    if [ "$took" -le 1000 ]; then pass "closed during a scan: ended in $took ms"
-    else fail "closed during a scan: ended only after $took ms"; fi
+    if [ "$took" -le "$limit" ]; then pass "closed during a scan: ended in $took ms"
+    else fail "closed during a scan: ended only after $took ms (limit $limit)"; fi
     if [ "$status" -eq 0 ]; then pass "closed during a scan: status 0"
     else fail "closed during a scan: status $status"; fi
 else
