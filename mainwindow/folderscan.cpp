@@ -12,7 +12,9 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dirctrl.h>
+#include <wx/apptrait.h>
 #include <wx/eventfilter.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/filepicker.h>
 #include <wx/hyperlink.h>
@@ -158,12 +160,20 @@ private:
 // One scan from its start to its end: the scan itself, Start's button
 // reading "Stop", and the filter on the user's input. Its end restores the
 // button and, when Quit or closing came during the scan, ends the window.
+// Called where no event loop runs (a handler called directly), it runs the
+// window's events in a loop of its own: on Windows, yielding outside any
+// loop dispatches nothing.
 class MainWindow::ScanSession
 {
 public:
     ScanSession(MainWindow& window, std::string path, bool withHidden)
         : m_window(window), m_filter(window)
     {
+        if (!wxEventLoopBase::GetActive())
+        {
+            m_ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+            m_activator = std::make_unique<wxEventLoopActivator>(m_ownLoop.get());
+        }
         m_window.m_scanStopped = false;
         m_window.m_endAfterScan = 0;
         m_window.m_scan = std::make_unique<vorlund::FolderScan>(
@@ -197,6 +207,8 @@ public:
 private:
     MainWindow& m_window;
     ScanInputFilter m_filter;
+    std::unique_ptr<wxEventLoopBase> m_ownLoop;
+    std::unique_ptr<wxEventLoopActivator> m_activator;
 };
 
 void MainWindow::StopScan()

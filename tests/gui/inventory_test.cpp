@@ -730,7 +730,10 @@ protected:
         auto release = m_release;
         vorlund::testhooks::afterFolderRead = [each, stuck, release](int) {
             std::this_thread::sleep_for(each);
-            while (stuck && !release->load())
+            // Bounded, so that a test that never stops the scan fails
+            // instead of hanging.
+            const auto deadline = Clock::now() + std::chrono::seconds(20);
+            while (stuck && !release->load() && Clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         };
     }
@@ -897,7 +900,7 @@ TEST_F(LiveScanTest, QuitOrCloseDuringAScanEndsTheWindow)
         SCOPED_TRACE(code);
         SlowWalk(std::chrono::milliseconds(0), true);
         MainWindow* window = m_window;
-        Clock::time_point asked;
+        Clock::time_point asked, returned;
         std::unique_ptr<Ticker> ticker;
         const int result = RunModal([&] {
             ticker = std::make_unique<Ticker>([&, window, code](int tick) {
@@ -914,9 +917,12 @@ TEST_F(LiveScanTest, QuitOrCloseDuringAScanEndsTheWindow)
                 }
             });
             Start(m_top);
+            returned = Clock::now();
         });
+        // The scan is left at once; how soon the modal loop then ends is
+        // the toolkit's (seconds under Wine without a window manager).
         EXPECT_EQ(result, code);
-        EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(500));
+        EXPECT_LT(returned - asked, std::chrono::milliseconds(200));
         EXPECT_TRUE(m_window->ScanStopped());
         ticker.reset();
         NormalWalk();
