@@ -34,7 +34,7 @@ FolderListing ListFolder(const std::string& path)
     if (fd < 0)
         return listing;
     listing.opened = true;
-    dirio::ForEachEntry(fd, [&](const char* name, unsigned char type) {
+    const bool read = dirio::ForEachEntry(fd, [&](const char* name, unsigned char type) {
         if (name[0] == '.' &&
             (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             return;
@@ -46,6 +46,8 @@ FolderListing ListFolder(const std::string& path)
         // Links are classed by their targets, as folder or file.
         struct stat info;
         const bool known = fstatat(fd, name, &info, 0) == 0;
+        if (!known && errno != ENOENT && errno != ELOOP && errno != ENOTDIR)
+            ++listing.missed;
         FolderEntry entry = MakeEntry(name, known && S_ISDIR(info.st_mode));
         if (known && !entry.isFolder)
         {
@@ -54,6 +56,8 @@ FolderListing ListFolder(const std::string& path)
         }
         listing.entries.push_back(std::move(entry));
     });
+    if (!read)
+        ++listing.missed;
     close(fd);
     return listing;
 }
