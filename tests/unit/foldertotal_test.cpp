@@ -105,20 +105,6 @@ TEST_P(FolderTotalTest, NotAFolderIsToldApartFromZero)
     EXPECT_TRUE(Total("empty").isFolder);
 }
 
-// Whether a folder without permissions keeps this process out: not for
-// root with its usual capabilities (tests/unprivileged.sh runs the tests
-// without them).
-bool PermissionsApply()
-{
-    TempTree probe;
-    probe.Folder("closed");
-    chmod(probe.Path("closed").c_str(), 0);
-    const int fd = open(probe.Path("closed").c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0)
-        close(fd);
-    return fd < 0;
-}
-
 // Folders that cannot be read are passed over, counted as missed and told
 // with their paths: just below, deep down, and the folder asked about.
 TEST_P(FolderTotalTest, UnreadableFoldersAreCountedAndTold)
