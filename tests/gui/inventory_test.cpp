@@ -516,6 +516,16 @@ TEST_F(InventoryTest, FolderThatCannotBeOpened)
     Activate(0);
     Open(wxT("sub")); // tried again, still gone
     EXPECT_EQ(g_messages.size(), 3u);
+
+    // The path in the box is escaped as in the list: a direction override
+    // cannot turn the text around it.
+    const wxString reversing = wxString::FromUTF8(top) + Sep() + wxT("gone\u202Eevil\nname");
+    m_window->m_dirPicker->GetTextCtrl()->ChangeValue(reversing);
+    PressStart();
+    ASSERT_EQ(g_messages.size(), 4u);
+    EXPECT_EQ(g_messages[3].text,
+              wxT("Unable to opet directory ") + wxString::FromUTF8(top) + Sep() +
+                  wxT("gone\\u{202E}evil\\nname"));
 }
 
 TEST_F(InventoryTest, FileDetailsAndColumnClicks)
