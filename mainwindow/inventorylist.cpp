@@ -96,16 +96,14 @@ void MainWindow::WriteSummary(const wxString& path, size_t count,
     // What the marks of such a folder's rows mean, where the user looks.
     const wxString marks =
         complete ? wxString()
-                 : _("\u2265: the folder could not be read in full; its size is "
-                     "what could be read.\nno access: the folder could not be opened.");
-    for (wxWindow* window : {static_cast<wxWindow*>(m_summaryText),
-                             static_cast<wxWindow*>(m_listCtrl)})
-    {
-        if (complete)
-            window->UnsetToolTip();
-        else
-            window->SetToolTip(marks);
-    }
+                 : wxGetTranslation(wxT("\u2265: the folder could not be read in full; its ")
+                                    wxT("size is what could be read.\nno access: the ")
+                                    wxT("folder could not be opened."));
+    if (complete)
+        m_summaryText->UnsetToolTip();
+    else
+        m_summaryText->SetToolTip(marks);
+    m_listCtrl->SetRowsToolTip(marks);
 }
 
 void MainWindow::DisplayList(long id)

@@ -740,6 +740,8 @@ TEST_F(InventoryTest, UnreadableFoldersAreMarked)
         EXPECT_EQ(List()->RowColour(List()->FindRow(wxT("part"))), folderUnder1GB);
         EXPECT_EQ(List()->RowColour(List()->FindRow(wxT("secret"))), folderUnder1GB);
         EXPECT_EQ(Summary(), top + wxT(": 4 items, 1.00 MB total (some folders could not be read)"));
+        // Where the user looks, the marks are explained.
+        EXPECT_TRUE(m_window->m_summaryText->GetToolTipText().Contains(wxT("no access")));
     };
 
     Start(m_tree.Path("top"));
@@ -756,6 +758,7 @@ TEST_F(InventoryTest, UnreadableFoldersAreMarked)
     // A folder read in full says nothing more.
     Open(wxT("open"));
     EXPECT_EQ(Summary(), top + Sep() + wxT("open: 1 items, 1024 KB total"));
+    EXPECT_TRUE(m_window->m_summaryText->GetToolTipText().empty());
 #ifdef _WIN32
     vorlund::testhooks::refuseFolderRead = nullptr;
 #endif
