@@ -18,6 +18,7 @@
 #include <sys/syscall.h>
 #endif
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -78,9 +79,10 @@ inline int OpenFolder(const std::string& path, int flags = kOpenFlags)
 #ifdef SYS_getdents64
 // Calls visit(name, type) for each entry of the open folder fd. Reads the
 // entries straight into a per-thread buffer: opendir would add an
-// allocation and three system calls per folder.
+// allocation and three system calls per folder. Answers false when reading
+// failed (errno tells why); the entries visited before stand.
 template <typename Visit>
-inline void ForEachEntry(int fd, Visit visit)
+inline bool ForEachEntry(int fd, Visit visit)
 {
     struct Entry64
     {
@@ -95,7 +97,7 @@ inline void ForEachEntry(int fd, Visit visit)
     {
         const long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
         if (got <= 0)
-            return;
+            return got == 0;
         for (long at = 0; at < got;)
         {
             const Entry64* entry = reinterpret_cast<const Entry64*>(buffer + at);
@@ -106,7 +108,7 @@ inline void ForEachEntry(int fd, Visit visit)
 }
 #else
 template <typename Visit>
-inline void ForEachEntry(int fd, Visit visit)
+inline bool ForEachEntry(int fd, Visit visit)
 {
     const int own = dup(fd);
     DIR* listing = own < 0 ? nullptr : fdopendir(own);
@@ -114,11 +116,15 @@ inline void ForEachEntry(int fd, Visit visit)
     {
         if (own >= 0)
             close(own);
-        return;
+        return false;
     }
+    errno = 0;
     while (const dirent* entry = readdir(listing))
         visit(entry->d_name, entry->d_type);
+    const int error = errno;
     closedir(listing);
+    errno = error;
+    return error == 0;
 }
 #endif
 

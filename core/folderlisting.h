@@ -24,6 +24,10 @@ struct FolderListing
 {
     bool opened = false; // false: not a folder that can be opened
     std::vector<FolderEntry> entries; // in the order the file system gives
+    // How many entries could not be read: the rest of a folder whose
+    // reading failed counts 1, an entry whose kind or size could not be
+    // asked for 1 each. An entry that vanished since is not counted.
+    std::uint64_t missed = 0;
 };
 
 // Lists `path` (bytes; a link to a folder lists its target). "." and ".."

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -38,31 +39,36 @@ namespace
 {
 
 // Asks for an entry's kind and size by its name in the open folder fd;
-// links are classed by their targets, as folder or file.
-void AskOne(int fd, FolderEntry& entry)
+// links are classed by their targets, as folder or file. Answers false when
+// that could not be asked for, unless the entry is gone (or a dangling
+// link: nothing to count).
+bool AskOne(int fd, FolderEntry& entry)
 {
     struct stat info;
     if (fstatat(fd, entry.name.c_str(), &info, 0) != 0)
-        return;
+        return errno == ENOENT || errno == ELOOP || errno == ENOTDIR;
     entry.isFolder = S_ISDIR(info.st_mode);
     if (!entry.isFolder)
     {
         entry.sizeKnown = true;
         entry.size = static_cast<std::uint64_t>(info.st_size);
     }
+    return true;
 }
 
 // Asks for the kinds and sizes of `entries[i]` for each i of `asked`, on
 // several threads where there are many: a folder of a hundred thousand
 // files otherwise waits on one core (or, cold, on one request at a time)
-// for as many calls.
-void AskAll(int fd, std::vector<FolderEntry>& entries, const std::vector<size_t>& asked)
+// for as many calls. Answers how many could not be asked for.
+std::uint64_t AskAll(int fd, std::vector<FolderEntry>& entries,
+                     const std::vector<size_t>& asked)
 {
     const size_t kPerThread = 2048; // fewer are not worth a thread
     const size_t kBatch = 256;
     const unsigned threads = static_cast<unsigned>(
         std::min<size_t>(DefaultWalkThreads(), asked.size() / kPerThread));
     std::atomic<size_t> next{0};
+    std::atomic<std::uint64_t> missed{0};
     const auto work = [&] {
         for (;;)
         {
@@ -71,7 +77,8 @@ void AskAll(int fd, std::vector<FolderEntry>& entries, const std::vector<size_t>
                 return;
             const size_t end = std::min(asked.size(), start + kBatch);
             for (size_t i = start; i < end; ++i)
-                AskOne(fd, entries[asked[i]]);
+                if (!AskOne(fd, entries[asked[i]]))
+                    missed.fetch_add(1, std::memory_order_relaxed);
         }
     };
     std::vector<std::thread> helpers;
@@ -89,6 +96,7 @@ void AskAll(int fd, std::vector<FolderEntry>& entries, const std::vector<size_t>
     work();
     for (std::thread& helper : helpers)
         helper.join();
+    return missed;
 }
 
 } // namespace
@@ -101,7 +109,7 @@ FolderListing ListFolder(const std::string& path)
         return listing;
     listing.opened = true;
     std::vector<size_t> asked; // entries whose kind or size the listing lacks
-    dirio::ForEachEntry(fd, [&](const char* name, unsigned char type) {
+    const bool read = dirio::ForEachEntry(fd, [&](const char* name, unsigned char type) {
         if (name[0] == '.' &&
             (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             return;
@@ -109,7 +117,7 @@ FolderListing ListFolder(const std::string& path)
             asked.push_back(listing.entries.size());
         listing.entries.push_back(MakeEntry(name, type == DT_DIR));
     });
-    AskAll(fd, listing.entries, asked);
+    listing.missed = AskAll(fd, listing.entries, asked) + (read ? 0 : 1);
     close(fd);
     return listing;
 }

@@ -14,6 +14,7 @@ namespace vorlund
 namespace testhooks
 {
 std::function<void(int)> afterFolderRead;
+std::function<bool(const std::string&)> refuseFolderRead;
 }
 #endif
 

@@ -9,7 +9,9 @@
 // Hard links count once per path. Folders on kernel pseudo file systems
 // (proc, sysfs and their kin) hold no disk space and count 0. Whatever
 // cannot be read below the folder (a folder without permission, an entry
-// that vanishes mid-walk) is passed over and the walk goes on.
+// that vanishes mid-walk) is passed over and the walk goes on; what could
+// not be read, as against what vanished, is counted in the total's
+// `missed`, so that a total that is short is never taken for a whole one.
 //
 // Paths are the file system's bytes; no encoding is assumed. On Windows they
 // are UTF-16 names held as WTF-8 (see pathtext.h); there a reparse point
@@ -21,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +42,11 @@ struct FolderTotal
     // True when the walk was stopped through its WalkControl before it had
     // read everything: `bytes` is then only part of the total.
     bool stopped = false;
+    // What could not be read: folders that could not be opened or read
+    // (the folder itself included: then `isFolder` is false), and entries
+    // whose size could not be asked for. 0 for a whole total. Entries that
+    // vanish while the walk runs are not counted: they are gone, not unread.
+    std::uint64_t missed = 0;
 };
 
 // Shared between a walk and whoever watches it from another thread. The
@@ -50,6 +58,11 @@ struct WalkControl
     std::atomic<bool> stop{false};       // set to end the walk early
     std::atomic<std::uint64_t> items{0}; // entries read so far
     std::atomic<std::uint64_t> bytes{0}; // bytes counted so far
+    // When set (before the walk), called on any thread for each folder that
+    // could not be opened or read (`folder` true) and each entry whose size
+    // could not be asked for, with its path and the error: errno on POSIX
+    // systems, the system's error code on Windows.
+    std::function<void(const std::string& path, bool folder, int error)> unreadable;
 
     bool Stopped() const { return stop.load(std::memory_order_relaxed); }
     void Count(std::uint64_t entries, std::uint64_t length)

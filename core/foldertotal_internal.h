@@ -35,6 +35,9 @@ namespace testhooks
 // folder's descriptor (-1 on Windows, which has none). Set it between
 // totals, never during one.
 extern std::function<void(int folder)> afterFolderRead;
+// Asked by the Windows walk with each folder's plain path before reading
+// it; true makes the read fail as access denied (Wine grants every access).
+extern std::function<bool(const std::string& folder)> refuseFolderRead;
 } // namespace testhooks
 #endif
 

@@ -33,6 +33,18 @@ std::uint64_t EntryLength(const fs::directory_entry& entry)
     return error ? 0 : length;
 }
 
+// Counts a folder that could not be read, unless it vanished.
+void Missed(FolderTotal& result, WalkControl* control, const fs::path& folder,
+            const std::error_code& error)
+{
+    if (error == std::errc::no_such_file_or_directory ||
+        error == std::errc::not_a_directory)
+        return;
+    ++result.missed;
+    if (control && control->unreadable)
+        control->unreadable(folder.u8string(), true, error.value());
+}
+
 } // namespace
 
 FolderTotal PortableTotal(const std::string& path, WalkControl* control)
@@ -52,10 +64,12 @@ FolderTotal PortableTotal(const std::string& path, WalkControl* control)
         return result;
     fs::directory_iterator probe(root, error);
     if (error)
+    {
+        Missed(result, control, root, error);
         return result;
+    }
     result.isFolder = true;
 
-    const auto options = fs::directory_options::skip_permission_denied;
     std::vector<fs::path> pending{root};
     while (!pending.empty())
     {
@@ -67,7 +81,7 @@ FolderTotal PortableTotal(const std::string& path, WalkControl* control)
         const fs::path folder = std::move(pending.back());
         pending.pop_back();
         std::uint64_t entries = 0, bytes = 0;
-        fs::directory_iterator it(folder, options, error), end;
+        fs::directory_iterator it(folder, error), end;
         for (; !error && it != end; it.increment(error))
         {
             ++entries;
@@ -77,6 +91,8 @@ FolderTotal PortableTotal(const std::string& path, WalkControl* control)
             else
                 bytes += EntryLength(*it);
         }
+        if (error)
+            Missed(result, control, folder, error);
         result.bytes += bytes;
         if (control)
             control->Count(entries, bytes);

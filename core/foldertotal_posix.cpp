@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -69,13 +70,11 @@ void AppendRelative(std::string& relative, const char* name)
         AppendName(relative, name);
 }
 
-// Length of a regular file, following a link; 0 for anything else.
-std::uint64_t LengthAt(int folder, const char* name, int flags)
+// An error that says the entry is gone or was replaced since its folder
+// was read: churn, not something the walk failed to read.
+bool Vanished(int error)
 {
-    struct stat info;
-    if (fstatat(folder, name, &info, flags) != 0 || !S_ISREG(info.st_mode))
-        return 0;
-    return static_cast<std::uint64_t>(info.st_size);
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
 }
 
 // A folder kept open while folders found in it wait for a thread: they are
@@ -85,7 +84,12 @@ std::uint64_t LengthAt(int folder, const char* name, int flags)
 class HeldFolder
 {
 public:
-    HeldFolder(int fd, std::atomic<int>& count) : m_fd(fd), m_count(count) {}
+    // `path` is the folder's whole path when the walk reports what it could
+    // not read, else empty.
+    HeldFolder(int fd, std::atomic<int>& count, std::string path)
+        : m_fd(fd), m_count(count), m_path(std::move(path))
+    {
+    }
     ~HeldFolder()
     {
         close(m_fd);
@@ -94,10 +98,12 @@ public:
     HeldFolder(const HeldFolder&) = delete;
     HeldFolder& operator=(const HeldFolder&) = delete;
     int Fd() const { return m_fd; }
+    const std::string& Path() const { return m_path; }
 
 private:
     const int m_fd;
     std::atomic<int>& m_count;
+    const std::string m_path;
 };
 
 // Where a folder is reached from: the nearest held folder above it, or the
@@ -107,6 +113,17 @@ using Anchor = std::shared_ptr<HeldFolder>;
 int AnchorFd(const Anchor& anchor)
 {
     return anchor ? anchor->Fd() : AT_FDCWD;
+}
+
+// The whole path of the folder reached by `relative` from `anchor`.
+std::string WholePath(const Anchor& anchor, const std::string& relative)
+{
+    if (!anchor)
+        return relative;
+    std::string path = anchor->Path();
+    if (!relative.empty())
+        AppendName(path, relative.c_str());
+    return path;
 }
 
 struct PendingFolder
@@ -170,7 +187,14 @@ public:
         }
         const int fd = OpenFolder(path);
         if (fd < 0)
+        {
+            if (S_ISDIR(own.st_mode) && !Vanished(errno))
+            {
+                result.missed = 1;
+                Report(control, path, true, errno);
+            }
             return result;
+        }
         result.isFolder = true;
         if (OnPseudoFileSystem(fd))
         {
@@ -182,8 +206,10 @@ public:
         // shares meanwhile the pool takes, and it helps with the rest.
         m_holdBudget = HoldBudget(m_threads);
         m_control = control;
+        m_missed = 0;
         result.bytes = m_pool.Run([&] { return Walk(nullptr, path, own.st_dev, fd); });
         result.stopped = Stopped();
+        result.missed = m_missed;
         m_control = nullptr;
         return result;
     }
@@ -204,12 +230,40 @@ private:
 
     bool Stopped() const { return m_control && m_control->Stopped(); }
 
+    static void Report(WalkControl* control, const std::string& path, bool folder,
+                       int error)
+    {
+        if (control && control->unreadable)
+            control->unreadable(path, folder, error);
+    }
+
+    bool Reporting() const { return m_control && m_control->unreadable; }
+
+    // Counts what could not be read at `name` in the folder reached by
+    // `relative` from `anchor` (the folder itself without a name), unless
+    // the error says it vanished.
+    void Missed(const Anchor& anchor, const std::string& relative,
+                const char* name, bool folder, int error)
+    {
+        if (Vanished(error))
+            return;
+        m_missed.fetch_add(1, std::memory_order_relaxed);
+        if (!Reporting())
+            return;
+        std::string path = WholePath(anchor, relative);
+        if (name)
+            AppendName(path, name);
+        Report(m_control, path, folder, error);
+    }
+
     std::uint64_t WalkPending(PendingFolder&& folder)
     {
         if (Stopped())
             return 0; // left waiting when the walk was stopped
         const int fd = dirio::OpenFolderAt(AnchorFd(folder.anchor),
                                            folder.relative);
+        if (fd < 0)
+            Missed(folder.anchor, folder.relative, nullptr, true, errno);
         return Walk(std::move(folder.anchor), std::move(folder.relative),
                     folder.parentDevice, fd);
     }
@@ -228,15 +282,25 @@ private:
         while (fd >= 0)
         {
             struct stat info;
-            if (Stopped() || fstat(fd, &info) != 0 ||
-                (info.st_dev != parentDevice && OnPseudoFileSystem(fd)))
+            if (Stopped())
+            {
+                close(fd);
+                break;
+            }
+            if (fstat(fd, &info) != 0)
+            {
+                Missed(anchor, relative, nullptr, true, errno);
+                close(fd);
+                break;
+            }
+            if (info.st_dev != parentDevice && OnPseudoFileSystem(fd))
             {
                 close(fd);
                 break;
             }
             subfolders.clear();
             std::uint64_t entries = 0;
-            const std::uint64_t own = ReadFolder(fd, subfolders, entries);
+            const std::uint64_t own = ReadFolder(fd, anchor, relative, subfolders, entries);
             bytes += own;
             if (m_control)
                 m_control->Count(entries, own);
@@ -247,7 +311,8 @@ private:
             bool held = false;
             if (subfolders.size() > 1 && TryHold())
             {
-                anchor = std::make_shared<HeldFolder>(fd, m_held);
+                anchor = std::make_shared<HeldFolder>(
+                    fd, m_held, Reporting() ? WholePath(anchor, relative) : std::string());
                 relative.clear();
                 held = true;
             }
@@ -256,6 +321,8 @@ private:
             {
                 Share(anchor, relative, subfolders, info.st_dev);
                 next = openat(fd, subfolders.front().c_str(), kOpenFlags);
+                if (next < 0)
+                    Missed(anchor, relative, subfolders.front().c_str(), true, errno);
                 AppendRelative(relative, subfolders.front().c_str());
             }
             if (!held)
@@ -274,13 +341,25 @@ private:
         return false;
     }
 
-    // Sums the files of one folder; collects the names of its subfolders
-    // and counts its entries.
-    static std::uint64_t ReadFolder(int fd, std::vector<std::string>& subfolders,
-                                    std::uint64_t& entries)
+    // Sums the files of the open folder fd, reached by `relative` from
+    // `anchor`; collects the names of its subfolders and counts its entries.
+    std::uint64_t ReadFolder(int fd, const Anchor& anchor, const std::string& relative,
+                             std::vector<std::string>& subfolders,
+                             std::uint64_t& entries)
     {
         std::uint64_t bytes = 0;
-        ForEachEntry(fd, [&](const char* name, unsigned char type) {
+        // Length of a regular file, following a link when asked; 0 for
+        // anything else.
+        const auto length = [&](const char* name, int flags) -> std::uint64_t {
+            struct stat info;
+            if (fstatat(fd, name, &info, flags) != 0)
+            {
+                Missed(anchor, relative, name, false, errno);
+                return 0;
+            }
+            return S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+        };
+        const bool read = ForEachEntry(fd, [&](const char* name, unsigned char type) {
             if (name[0] == '.' &&
                 (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 return;
@@ -291,34 +370,53 @@ private:
                 subfolders.emplace_back(name);
                 break;
             case DT_REG:
-                bytes += LengthAt(fd, name, AT_SYMLINK_NOFOLLOW);
+                bytes += length(name, AT_SYMLINK_NOFOLLOW);
                 break;
             case DT_LNK:
-                bytes += LengthAt(fd, name, 0);
+                bytes += LinkLength(fd, name, anchor, relative);
                 break;
             case DT_UNKNOWN:
-                bytes += ClassifyUnknown(fd, name, subfolders);
+                bytes += ClassifyUnknown(fd, name, anchor, relative, subfolders);
                 break;
             default:
                 break;
             }
         });
+        if (!read)
+            Missed(anchor, relative, nullptr, true, errno);
         return bytes;
     }
 
+    // A link counts its target's length when that is a regular file; a
+    // dangling link is no file, and nothing is missed for it.
+    std::uint64_t LinkLength(int fd, const char* name, const Anchor& anchor,
+                             const std::string& relative)
+    {
+        struct stat info;
+        if (fstatat(fd, name, &info, 0) == 0)
+            return S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+        if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR)
+            Missed(anchor, relative, name, false, errno);
+        return 0;
+    }
+
     // Some file systems give no type with the entry: ask for it.
-    static std::uint64_t ClassifyUnknown(int fd, const char* name,
-                                         std::vector<std::string>& subfolders)
+    std::uint64_t ClassifyUnknown(int fd, const char* name, const Anchor& anchor,
+                                  const std::string& relative,
+                                  std::vector<std::string>& subfolders)
     {
         struct stat info;
         if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            Missed(anchor, relative, name, false, errno);
             return 0;
+        }
         if (S_ISDIR(info.st_mode))
             subfolders.emplace_back(name);
         else if (S_ISREG(info.st_mode))
             return static_cast<std::uint64_t>(info.st_size);
         else if (S_ISLNK(info.st_mode))
-            return LengthAt(fd, name, 0);
+            return LinkLength(fd, name, anchor, relative);
         return 0;
     }
 
@@ -339,6 +437,7 @@ private:
 
     const unsigned m_threads;
     std::atomic<int> m_held{0}; // folders held open now
+    std::atomic<std::uint64_t> m_missed{0}; // this total's unread places
     int m_holdBudget = 0;       // how many may be, this total
     WalkControl* m_control = nullptr; // this total's, if any
     WalkPool<PendingFolder> m_pool;

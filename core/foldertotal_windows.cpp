@@ -11,6 +11,7 @@
 #include "core/walkpool.h"
 #include "core/winpath.h"
 
+#include <atomic>
 #include <vector>
 
 namespace vorlund
@@ -47,9 +48,11 @@ public:
         }
         bool opened = false;
         m_control = control;
+        m_missed = 0;
         result.bytes = m_pool.Run([&] { return Walk(std::move(folder), &opened); });
         result.isFolder = opened;
         result.stopped = Stopped();
+        result.missed = m_missed;
         m_control = nullptr;
         return result;
     }
@@ -81,7 +84,7 @@ private:
                 return bytes;
             subfolders.clear();
             std::uint64_t entries = 0, own = 0;
-            const bool read =
+            const bool read = !Refused(folder) &&
                 winpath::ForEachFound(folder, [&](const WIN32_FIND_DATAW& found) {
                     ++entries;
                     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -101,6 +104,8 @@ private:
             if (testhooks::afterFolderRead)
                 testhooks::afterFolderRead(-1);
 #endif
+            if (!read)
+                Missed(folder, GetLastError());
             if (opened)
             {
                 *opened = read;
@@ -120,7 +125,37 @@ private:
 
     bool Stopped() const { return m_control && m_control->Stopped(); }
 
+    // Counts a folder that could not be read, unless it vanished or was
+    // replaced by a file since its parent was read.
+    void Missed(const std::wstring& folder, DWORD error)
+    {
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+            error == ERROR_DIRECTORY)
+            return;
+        m_missed.fetch_add(1, std::memory_order_relaxed);
+        if (m_control && m_control->unreadable)
+            m_control->unreadable(winpath::PlainPath(folder), true,
+                                  static_cast<int>(error));
+    }
+
+    // The test seam's refusal: the read fails as access denied.
+    static bool Refused(const std::wstring& folder)
+    {
+#ifdef VORLUND_WALK_TEST_HOOKS
+        if (testhooks::refuseFolderRead &&
+            testhooks::refuseFolderRead(winpath::PlainPath(folder)))
+        {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return true;
+        }
+#else
+        (void)folder;
+#endif
+        return false;
+    }
+
     WalkControl* m_control = nullptr; // this total's, if any
+    std::atomic<std::uint64_t> m_missed{0}; // this total's unread folders
     WalkPool<std::wstring> m_pool;
 };
 

@@ -13,29 +13,31 @@ const std::uint64_t MB = KB * 1024;
 const std::uint64_t GB = MB * 1024;
 
 // One line of a class table: sizes above `above` take this line, the first
-// match from the top; `unit` scales the size for `format`.
+// match from the top; `unit` scales the size for `format`. `legend` names
+// the class in the legend; a line without one belongs to the class above.
 struct ClassLine
 {
     std::uint64_t above;
     Rgb colour;
     const char* format;
     std::uint64_t unit;
+    const char* legend;
 };
 
 const ClassLine kFolderClasses[] = {
-    {10 * GB, {255, 0, 0}, "%4.2f GB", GB},
-    {GB, {160, 0, 0}, "%4.2f GB", GB},
-    {0, {65, 131, 106}, "%4.2f MB", MB}, // every size from 0 up
+    {10 * GB, {255, 0, 0}, "%4.2f GB", GB, "Folder > 10GB"},
+    {GB, {160, 0, 0}, "%4.2f GB", GB, "Folder 1GB - 10GB"},
+    {0, {65, 131, 106}, "%4.2f MB", MB, "Folder < 1GB"}, // every size from 0 up
 };
 
 const ClassLine kFileClasses[] = {
-    {GB, {0, 0, 255}, "%4.2f GB", GB},
-    {100 * MB, {0, 0, 192}, "%4.2f MB", MB},
-    {10 * MB, {0, 0, 96}, "%4.2f MB", MB},
-    {MB, {0, 0, 32}, "%4.2f MB", MB},
-    {10 * KB, {63, 63, 63}, "%4.2f KB", KB},
-    {KB, {138, 138, 138}, "%4.2f KB", KB},
-    {0, {138, 138, 138}, "%4.0f B", 1},
+    {GB, {0, 0, 255}, "%4.2f GB", GB, "File > 1GB"},
+    {100 * MB, {0, 0, 192}, "%4.2f MB", MB, "File 100MB - 1GB"},
+    {10 * MB, {0, 0, 96}, "%4.2f MB", MB, "File 10MB - 100MB"},
+    {MB, {0, 0, 32}, "%4.2f MB", MB, "File 1MB - 10MB"},
+    {10 * KB, {63, 63, 63}, "%4.2f KB", KB, "File 10KB - 1MB"},
+    {KB, {138, 138, 138}, "%4.2f KB", KB, "File < 10KB"},
+    {0, {138, 138, 138}, "%4.0f B", 1, nullptr},
 };
 
 std::string Format(const char* format, double value)
@@ -56,7 +58,23 @@ SizeClass Classify(const ClassLine (&lines)[N], std::uint64_t bytes)
     return {lines[i].colour, Format(lines[i].format, value)};
 }
 
+template <size_t N>
+void AddLegend(const ClassLine (&lines)[N], std::vector<LegendLine>& legend)
+{
+    for (const ClassLine& line : lines)
+        if (line.legend)
+            legend.push_back({line.legend, line.colour});
+}
+
 } // namespace
+
+std::vector<LegendLine> Legend()
+{
+    std::vector<LegendLine> legend;
+    AddLegend(kFolderClasses, legend);
+    AddLegend(kFileClasses, legend);
+    return legend;
+}
 
 SizeClass FolderSizeClass(std::uint64_t bytes)
 {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vorlund
 {
@@ -30,6 +31,16 @@ struct SizeClass
 // Folders have three classes (shown in MB or GB), files six (B to GB).
 SizeClass FolderSizeClass(std::uint64_t bytes);
 SizeClass FileSizeClass(std::uint64_t bytes);
+
+// The legend of the classes: each one's label and colour, folders first,
+// each kind from the largest class down. Made from the same table as the
+// classes, so that the two always agree.
+struct LegendLine
+{
+    const char* label;
+    Rgb colour;
+};
+std::vector<LegendLine> Legend();
 
 // The summary line's tail for `count` items of `bytes` in all, such as
 // ": 3 items, 1.00 MB total"; the caller puts the folder's path in front.

@@ -7,9 +7,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vorlund
@@ -47,20 +49,26 @@ public:
 
     // Runs `first` on the calling thread, which then helps with whatever
     // was shared, until nothing is waiting or under way. Returns what
-    // `first` counted plus what every shared task counted.
+    // `first` counted plus what every shared task counted. When `first` or
+    // a task throws, the rest still runs to its end (tasks may refer to
+    // what the caller holds) and then the first exception is thrown here;
+    // the pool stays usable.
     std::uint64_t Run(const std::function<std::uint64_t()>& first)
     {
         m_bytes = 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             ++m_busy;
+            m_failure = nullptr;
         }
-        m_bytes.fetch_add(first(), std::memory_order_relaxed);
+        Count(first);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             --m_busy;
         }
         WorkUntilDone();
+        if (m_failure)
+            std::rethrow_exception(std::exchange(m_failure, nullptr));
         return m_bytes;
     }
 
@@ -114,6 +122,22 @@ private:
         }
     }
 
+    // Adds what `work` counts; keeps the first exception for Run.
+    template <typename Work>
+    void Count(const Work& work)
+    {
+        try
+        {
+            m_bytes.fetch_add(work(), std::memory_order_relaxed);
+        }
+        catch (...)
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_failure)
+                m_failure = std::current_exception();
+        }
+    }
+
     // Takes the newest task and walks it with the lock released.
     void RunOne(std::unique_lock<std::mutex>& lock)
     {
@@ -121,7 +145,7 @@ private:
         m_pending.pop_back();
         ++m_busy;
         lock.unlock();
-        m_bytes.fetch_add(m_walk(std::move(task)), std::memory_order_relaxed);
+        Count([&] { return m_walk(std::move(task)); });
         lock.lock();
         --m_busy;
         if (m_busy == 0 && m_pending.empty())
@@ -135,6 +159,7 @@ private:
     std::vector<Task> m_pending;
     unsigned m_busy = 0;
     bool m_stop = false;
+    std::exception_ptr m_failure; // the first exception of this Run
     std::atomic<std::uint64_t> m_bytes{0};
     std::vector<std::thread> m_workers;
 };

@@ -94,6 +94,16 @@ std::wstring ExtendedPath(const std::string& path)
     return L"\\\\?\\" + wide;
 }
 
+std::string PlainPath(const std::wstring& extended)
+{
+    std::wstring plain = extended;
+    if (plain.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        plain = L"\\\\" + plain.substr(8);
+    else if (plain.rfind(L"\\\\?\\", 0) == 0)
+        plain = plain.substr(4);
+    return Wtf8FromUtf16(std::u16string(plain.begin(), plain.end()));
+}
+
 void Append(std::wstring& path, const wchar_t* name)
 {
     if (path.empty() || path.back() != L'\\')

@@ -27,6 +27,10 @@ std::wstring ExtendedPath(const std::string& path);
 // Appends "\name" to an extended path.
 void Append(std::wstring& path, const wchar_t* name);
 
+// An extended path as a person writes it ("C:\...", "\\server\..."), as
+// WTF-8: the inverse of ExtendedPath for an absolute path.
+std::string PlainPath(const std::wstring& extended);
+
 // The name of a found entry, as WTF-8.
 std::string NameOf(const WIN32_FIND_DATAW& found);
 

@@ -58,7 +58,10 @@ wxString MainWindow::PickerPath() const
 void MainWindow::OnListctrlItemActivated(wxListEvent& event)
 {
     const long id = m_listCtrl->RowData(event.GetIndex());
-    const Item* item = m_items[id];
+    const ItemsHash::const_iterator found = m_items.find(id);
+    if (found == m_items.end())
+        return; // every row names an item of the store; nothing to act on else
+    const Item* item = found->second;
     if (item->isFolder)
     {
         if (item->scanned)
@@ -66,7 +69,7 @@ void MainWindow::OnListctrlItemActivated(wxListEvent& event)
         else if (GetContent(item->path, item->parentId, id) == -1 && ScanStopped())
         {
             // Back where the user came from: the parent is shown again.
-            m_dirPicker->SetPath(m_items[item->parentId]->path);
+            m_dirPicker->SetPath(m_items.find(item->parentId)->second->path);
             return;
         }
         m_dirPicker->SetPath(item->path);

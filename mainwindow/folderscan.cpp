@@ -294,13 +294,18 @@ Item* MainWindow::AddChild(Item& folder, long folderId, const std::string& name,
 
 // Records one entry of the folder being scanned and adds its row.
 void MainWindow::AddEntry(Item& folder, long folderId, const std::string& diskName,
-                          bool isFolder, std::uint64_t size, unsigned int row)
+                          bool isFolder, std::uint64_t size, unsigned int row,
+                          bool complete, bool noAccess)
 {
     const long childId = m_nextId;
     Item* item;
     {
         StageClock clock(&ScanStages::store);
         item = AddChild(folder, folderId, diskName, isFolder, size);
+        item->complete = complete;
+        item->noAccess = noAccess;
+        if (!complete)
+            folder.complete = false;
     }
     StageClock clock(&ScanStages::rows);
     DisplayItem(row, *item, childId);
@@ -351,12 +356,13 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
     else
     {
         folderId = id;
-        folder = m_items[id];
+        folder = m_items.find(id)->second;
         AddParentRow(folder->parentId);
         row = 1;
     }
     const long firstChildId = m_nextId;
     const std::uint64_t sizeBefore = folder->size;
+    const bool completeBefore = folder->complete;
 
     // The folder is read once, off this thread: the rows below work on what
     // was read, and the window's events go on meanwhile.
@@ -368,19 +374,20 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
         listed = WaitForScan([this] { return m_scan->Listed(); });
     }
     if (!listed)
-        return ScanStoppedAt(*folder, folderId, firstChildId, sizeBefore, path);
+        return ScanStoppedAt(*folder, folderId, firstChildId, sizeBefore, completeBefore, path);
     const vorlund::FolderListing& listing = m_scan->Listing();
     if (!listing.opened)
     {
         session.reset(); // the box takes input of its own
         // The size found by the parent's scan stays: it is still the best
         // figure known, and the folder stays unscanned for a later try.
-        s_messageBox(wxT("Unable to opet directory ") + path, wxT("Message"),
-                     wxOK | wxCENTRE);
+        s_messageBox(wxT("Unable to opet directory ") + Displayable(path),
+                     wxT("Message"), wxOK | wxCENTRE);
         FocusFirstRow(); // the parent row, if any: the way back
         return -1;
     }
     folder->size = 0;
+    folder->complete = listing.missed == 0;
     m_lastRepaint = std::chrono::steady_clock::time_point(); // the first row at once
 
     const std::vector<std::size_t>& subfolders = m_scan->Subfolders();
@@ -392,10 +399,11 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
             done = WaitForScan([this, i] { return m_scan->TotalsDone() > i; });
         }
         if (!done)
-            return ScanStoppedAt(*folder, folderId, firstChildId, sizeBefore, path);
+            return ScanStoppedAt(*folder, folderId, firstChildId, sizeBefore, completeBefore, path);
         const vorlund::FolderTotal total = m_scan->SubfolderTotal(i);
         AddEntry(*folder, folderId, listing.entries[subfolders[i]].name, true,
-                 total.isFolder ? total.bytes : 0, row++);
+                 total.isFolder ? total.bytes : 0, row++, total.missed == 0,
+                 !total.isFolder && total.missed > 0);
         RepaintDuringScan();
     }
     for (const std::size_t i : m_scan->Files())
@@ -415,7 +423,8 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
         StageClock clock(&ScanStages::fit);
         FitColumns();
     }
-    WriteSummary(folder->path, folder->children.size(), folder->size);
+    WriteSummary(folder->path, folder->children.size(), folder->size,
+                 folder->complete);
     FocusFirstRow();
     return folderId;
 }
@@ -425,7 +434,8 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
 // gives the folder back its size from its parent's scan, leaves it
 // unscanned and shows the parent again.
 long MainWindow::ScanStoppedAt(Item& folder, long folderId, long firstChildId,
-                               std::uint64_t sizeBefore, const wxString& path)
+                               std::uint64_t sizeBefore, bool completeBefore,
+                               const wxString& path)
 {
     for (long childId = firstChildId; childId < m_nextId; ++childId)
     {
@@ -438,6 +448,7 @@ long MainWindow::ScanStoppedAt(Item& folder, long folderId, long firstChildId,
     m_nextId = firstChildId;
     folder.children.Clear();
     folder.size = sizeBefore;
+    folder.complete = completeBefore;
 
     if (folder.parentId == folderId) // the starting folder
     {

@@ -5,6 +5,7 @@
 #include "mainwindow/disktext.h"
 #include "mainwindow/inventorylistctrl.h"
 
+#include <wx/intl.h>
 #include <wx/stattext.h>
 
 namespace
@@ -62,10 +63,17 @@ void MainWindow::DisplayItem(unsigned int row, const Item& item, long id)
 // none, and a folder of 100,000 files needs those of one screenful.
 wxString MainWindow::RowText(long id, int column)
 {
-    const Item* item = m_items[id];
+    const ItemsHash::const_iterator found = m_items.find(id);
+    if (found == m_items.end())
+        return wxString();
+    const Item* item = found->second;
     if (column == 0)
         return Displayable(item->name);
-    return wxString::FromAscii(SizeClassOf(*item).text.c_str());
+    if (item->noAccess)
+        return wxT("no access");
+    const wxString size = wxString::FromAscii(SizeClassOf(*item).text.c_str());
+    // At least this much: what could be read of a total that is not whole.
+    return item->complete ? size : wxString(wxT("\u2265 ")) + size;
 }
 
 void MainWindow::FitColumns()
@@ -76,13 +84,26 @@ void MainWindow::FitColumns()
 }
 
 void MainWindow::WriteSummary(const wxString& path, size_t count,
-                              std::uint64_t total)
+                              std::uint64_t total, bool complete)
 {
     // The path goes in front as plain text: a "%" in it is no format and
     // an "&" no mnemonic.
-    m_summaryText->SetLabelText(
-        Displayable(path) +
-        wxString::FromAscii(vorlund::SummaryTail(count, total).c_str()));
+    wxString text = Displayable(path) +
+                    wxString::FromAscii(vorlund::SummaryTail(count, total).c_str());
+    if (!complete)
+        text += wxT(" (some folders could not be read)");
+    m_summaryText->SetLabelText(text);
+    // What the marks of such a folder's rows mean, where the user looks.
+    const wxString marks =
+        complete ? wxString()
+                 : wxGetTranslation(wxT("\u2265: the folder could not be read in full; its ")
+                                    wxT("size is what could be read.\nno access: the ")
+                                    wxT("folder could not be opened."));
+    if (complete)
+        m_summaryText->UnsetToolTip();
+    else
+        m_summaryText->SetToolTip(marks);
+    m_listCtrl->SetRowsToolTip(marks);
 }
 
 void MainWindow::DisplayList(long id)
@@ -90,7 +111,7 @@ void MainWindow::DisplayList(long id)
     PrepareList();
     m_listCtrl->Show(false);
 
-    const Item* folder = m_items[id];
+    const Item* folder = m_items.find(id)->second;
     const bool hasParentRow = folder->parentId != id;
     if (hasParentRow)
         AddParentRow(folder->parentId);
@@ -100,14 +121,14 @@ void MainWindow::DisplayList(long id)
     for (size_t i = 0; i < count; ++i)
     {
         const long childId = folder->children[i];
-        const Item* child = m_items[childId];
+        const Item* child = m_items.find(childId)->second;
         DisplayItem(static_cast<unsigned int>(i + (hasParentRow ? 1 : 0)),
                     *child, childId);
         total += child->size;
     }
     FitColumns();
     m_listCtrl->Show(true);
-    WriteSummary(folder->path, count, total);
+    WriteSummary(folder->path, count, total, folder->complete);
     FocusFirstRow();
 }
 

@@ -3,13 +3,8 @@
 
 void MainWindow::ClearContent()
 {
-    // Identifiers are dense from 0, so the range finds every item without
-    // iterating the map; a null entry (a lookup of a missing id) is skipped.
-    for (long id = 0; id < m_nextId; ++id)
-    {
-        Item* item = m_items[id];
-        delete item;
-    }
+    for (ItemsHash::iterator it = m_items.begin(); it != m_items.end(); ++it)
+        delete it->second;
     m_items.clear();
     m_nextId = 0;
 }

@@ -2,6 +2,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/buildsettings.h"
+#include "core/sizeclass.h"
 #include "mainwindow/inventorylistctrl.h"
 
 #include <wx/button.h>
@@ -29,21 +30,6 @@ typedef wxGenericHyperlinkCtrl LinkCtrl;
 #else
 typedef wxHyperlinkCtrl LinkCtrl;
 #endif
-
-struct LegendEntry
-{
-    const char* text;
-    unsigned char red, green, blue;
-};
-
-// Same order and colours as the size classes of the inventory list.
-const LegendEntry kLegend[] = {
-    {"Folder > 10GB", 255, 0, 0},     {"Folder 1GB - 10GB", 160, 0, 0},
-    {"Folder < 1GB", 65, 131, 106},   {"File > 1GB", 0, 0, 255},
-    {"File 100MB - 1GB", 0, 0, 192},  {"File 10MB - 100MB", 0, 0, 96},
-    {"File 1MB - 10MB", 0, 0, 32},    {"File 10KB - 1MB", 63, 63, 63},
-    {"File < 10KB", 138, 138, 138},
-};
 
 wxFont EmphasisFont()
 {
@@ -102,12 +88,12 @@ void FillSidePanel(wxPanel* panel)
     title->SetFont(EmphasisFont());
     sideSizer->Add(title, 0, wxALL, 5);
 
-    for (const LegendEntry& entry : kLegend)
+    for (const vorlund::LegendLine& line : vorlund::Legend())
     {
         wxStaticText* text = new wxStaticText(panel, wxID_STATIC,
-                                              wxGetTranslation(entry.text));
-        text->SetForegroundColour(
-            wxColour(entry.red, entry.green, entry.blue, 255));
+                                              wxGetTranslation(line.label));
+        text->SetForegroundColour(wxColour(line.colour.red, line.colour.green,
+                                           line.colour.blue, 255));
         sideSizer->Add(text, 0, wxALL, 5);
     }
 

@@ -7,6 +7,8 @@
 #include <wx/imaglist.h>
 #include <wx/sizer.h>
 
+#include "mainwindow/inventorylistctrl.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(MainWindow, wxDialog);
 
 MainWindow::MainWindow()
@@ -37,6 +39,15 @@ bool MainWindow::Create(wxWindow* parent, int id, const wxString& caption,
 
 MainWindow::~MainWindow()
 {
+    // The list is destroyed after this body, with the other children: it
+    // must neither draw with the image list nor ask for the texts of items
+    // once they are gone.
+    if (m_listCtrl)
+    {
+        m_listCtrl->ClearRows();
+        m_listCtrl->SetTextSource(nullptr);
+        m_listCtrl->SetImageList(NULL, wxIMAGE_LIST_SMALL);
+    }
     delete m_imageList;
     // The store's items would otherwise outlive the window.
     ClearContent();

@@ -52,7 +52,11 @@ enum
 // where they are used.
 struct Item
 {
-    Item() : isFolder(false), size(0), parentId(0), scanned(false) {}
+    Item()
+        : isFolder(false), size(0), parentId(0), scanned(false), complete(true),
+          noAccess(false)
+    {
+    }
 
     bool isFolder;
     DiskText path;
@@ -61,6 +65,12 @@ struct Item
     wxArrayInt children;
     std::int32_t parentId;
     bool scanned;
+    // False when something below could not be read (a folder without
+    // permission, say): `size` is then what could be read, less than the
+    // whole. A folder is incomplete when any of its entries is.
+    bool complete;
+    // A folder that could not be opened at all.
+    bool noAccess;
 };
 
 // Where a scan's time goes, in seconds, stage by stage. GetContent adds to
@@ -170,11 +180,13 @@ private:
     void AddParentRow(long parentId);
     void FitColumns();
     wxString RowText(long id, int column);
-    void WriteSummary(const wxString& path, size_t count, std::uint64_t total);
+    void WriteSummary(const wxString& path, size_t count, std::uint64_t total,
+                      bool complete);
     Item* AddChild(Item& folder, long folderId, const std::string& name,
                    bool isFolder, std::uint64_t size);
     void AddEntry(Item& folder, long folderId, const std::string& diskName,
-                  bool isFolder, std::uint64_t size, unsigned int row);
+                  bool isFolder, std::uint64_t size, unsigned int row,
+                  bool complete = true, bool noAccess = false);
     void RepaintDuringScan();
     // Processes the window's events until `ready` answers true (true) or
     // the scan is stopped (false).
@@ -185,7 +197,8 @@ private:
     void StopScan();
     void EndAfterScan(int code);
     long ScanStoppedAt(Item& folder, long folderId, long firstChildId,
-                       std::uint64_t sizeBefore, const wxString& path);
+                       std::uint64_t sizeBefore, bool completeBefore,
+                       const wxString& path);
 
     std::chrono::steady_clock::time_point m_lastRepaint; // during a scan
     std::chrono::steady_clock::time_point m_lastTurn;     // of the event loop

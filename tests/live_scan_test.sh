@@ -5,7 +5,9 @@
 # scan runs the window repaints its progress; Stop (the Start button)
 # empties the list; Escape during a drill-down goes back to the parent;
 # closing the window during a scan ends the program within a second with
-# status 0. Screenshots of each step are kept in SCREENSHOTS.
+# status 0. A folder below A cannot be read (permissions apply, root's
+# included), so A's row is marked. Screenshots of each step are kept in
+# SCREENSHOTS.
 set -u
 program=$1
 shots=$2
@@ -15,7 +17,7 @@ work=$(mktemp -d)
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null; chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
 
 # Each folder read takes 0.5 s: Start on the tree takes about 2 s (A and B
 # each read, then their three subfolders side by side), a drill-down into
@@ -34,6 +36,9 @@ for top in A B; do
     done
 done
 truncate -s 5G "$tree/disk.iso"
+mkdir -p "$tree/A/3/closed"
+truncate -s 1G "$tree/A/3/closed/unseen.img"
+chmod 000 "$tree/A/3/closed"
 
 GO_BACK=128,0,0 FOLDER_1_10GB=160,0,0 FILE_OVER_1GB=0,0,255
 
@@ -41,7 +46,7 @@ start_openbox "$work/openbox.log" || { fail "openbox did not start"; finish; }
 
 # launch: the program, its window found and drawn (sets pid and id).
 launch() {
-    HOME=$home "$program" > "$work/program.log" 2>&1 &
+    HOME=$home "$here/unprivileged.sh" "$program" > "$work/program.log" 2>&1 &
     pid=$!
     pids+=($pid)
     id=$(wait_for_window "$pid" "$VORLUND_TITLE") || return 1
@@ -100,6 +105,8 @@ if list_empty; then pass "the list stays empty"; else fail "rows came after Stop
 # goes back to the parent.
 click_start
 expect "Start after a Stop lists the folder" 10 listed at_top
+sleep 1 # to the scan's end: the screenshot shows A's row marked
+shot marked
 xdotool mousemove --window "$id" 60 116 click --repeat 2 --delay 80 1
 sleep 0.6
 shot drilling

@@ -19,9 +19,14 @@
 #include "core/foldertotal_internal.h"
 #include "core/pathtext.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <wx/button.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -511,6 +516,16 @@ TEST_F(InventoryTest, FolderThatCannotBeOpened)
     Activate(0);
     Open(wxT("sub")); // tried again, still gone
     EXPECT_EQ(g_messages.size(), 3u);
+
+    // The path in the box is escaped as in the list: a direction override
+    // cannot turn the text around it.
+    const wxString reversing = wxString::FromUTF8(top) + Sep() + wxT("gone\u202Eevil\nname");
+    m_window->m_dirPicker->GetTextCtrl()->ChangeValue(reversing);
+    PressStart();
+    ASSERT_EQ(g_messages.size(), 4u);
+    EXPECT_EQ(g_messages[3].text,
+              wxT("Unable to opet directory ") + wxString::FromUTF8(top) + Sep() +
+                  wxT("gone\\u{202E}evil\\nname"));
 }
 
 TEST_F(InventoryTest, FileDetailsAndColumnClicks)
@@ -686,6 +701,67 @@ TEST_F(InventoryTest, LinkToAFolderDrillsIntoItsTarget)
 
     Activate(link);
     EXPECT_EQ(Names(), (std::vector<wxString>{wxT(".."), wxT("inside")}));
+}
+
+// Folders that could not be read in full keep their size and colour and
+// are marked: "\u2265" before what could be read, "no access" for one that
+// could not be opened; the folder shown says so in its summary; the marks
+// come back from memory. Rows of whole totals stay as they are.
+TEST_F(InventoryTest, UnreadableFoldersAreMarked)
+{
+    m_tree.File("top/open/f", 1048576);
+    m_tree.File("top/part/readable", 2048);
+    m_tree.File("top/part/closed/secret", 100 << 20);
+    m_tree.File("top/secret/x", 5);
+    m_tree.File("top/file", 10);
+#ifdef _WIN32
+    const std::vector<std::string> refused = {m_tree.Path("top/part/closed"),
+                                              m_tree.Path("top/secret")};
+    vorlund::testhooks::refuseFolderRead = [refused](const std::string& folder) {
+        return std::find(refused.begin(), refused.end(), folder) != refused.end();
+    };
+#else
+    if (!PermissionsApply())
+        GTEST_SKIP() << "permissions do not apply to this process";
+    for (const char* closed : {"top/part/closed", "top/secret"})
+        chmod(m_tree.Path(closed).c_str(), 0);
+#endif
+    const wxString top = wxString::FromUTF8(m_tree.Path("top"));
+    const wxColour folderUnder1GB(65, 131, 106);
+    const auto sizeOf = [this](const wxString& name) {
+        const long row = List()->FindRow(name);
+        return row == -1 ? wxString(wxT("(no row)")) : List()->RowSize(row);
+    };
+    const auto expectTop = [&] {
+        EXPECT_EQ(sizeOf(wxT("open")), wxT("1.00 MB"));
+        EXPECT_EQ(sizeOf(wxT("part")), wxT("\u2265 0.00 MB"));
+        EXPECT_EQ(sizeOf(wxT("secret")), wxT("no access"));
+        EXPECT_EQ(sizeOf(wxT("file")), wxT("  10 B"));
+        EXPECT_EQ(List()->RowColour(List()->FindRow(wxT("part"))), folderUnder1GB);
+        EXPECT_EQ(List()->RowColour(List()->FindRow(wxT("secret"))), folderUnder1GB);
+        EXPECT_EQ(Summary(), top + wxT(": 4 items, 1.00 MB total (some folders could not be read)"));
+        // Where the user looks, the marks are explained.
+        EXPECT_TRUE(m_window->m_summaryText->GetToolTipText().Contains(wxT("no access")));
+    };
+
+    Start(m_tree.Path("top"));
+    expectTop();
+    EXPECT_TRUE(ItemAt(0).size == 1048576u + 2048u + 10u);
+
+    Open(wxT("part"));
+    EXPECT_EQ(sizeOf(wxT("readable")), wxT("2.00 KB"));
+    EXPECT_EQ(sizeOf(wxT("closed")), wxT("no access"));
+    EXPECT_EQ(Summary(), top + Sep() + wxT("part: 2 items, 2 KB total (some folders could not be read)"));
+    Open(wxT(".."));
+    expectTop();
+
+    // A folder read in full says nothing more.
+    Open(wxT("open"));
+    EXPECT_EQ(Summary(), top + Sep() + wxT("open: 1 items, 1024 KB total"));
+    EXPECT_TRUE(m_window->m_summaryText->GetToolTipText().empty());
+#ifdef _WIN32
+    vorlund::testhooks::refuseFolderRead = nullptr;
+#endif
 }
 
 // A scan held up by the walk: the window's events go on, progress shows,

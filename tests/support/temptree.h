@@ -40,4 +40,10 @@ private:
     std::string m_root;
 };
 
+// Whether a folder without permissions keeps this process out: not for
+// root with its usual capabilities (tests/unprivileged.sh runs a test
+// without them), nor on Windows, where a test refuses through the walk's
+// seam instead.
+bool PermissionsApply();
+
 #endif

@@ -155,3 +155,14 @@ void TempTree::Chain(const std::string& relative, int depth,
     if (fd >= 0)
         close(fd);
 }
+
+bool PermissionsApply()
+{
+    TempTree probe;
+    probe.Folder("closed");
+    chmod(probe.Path("closed").c_str(), 0);
+    const int fd = open(probe.Path("closed").c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0)
+        close(fd);
+    return fd < 0;
+}

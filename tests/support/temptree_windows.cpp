@@ -157,3 +157,8 @@ void TempTree::Chain(const std::string& relative, int depth,
         File(path + "/f", fileLength);
     }
 }
+
+bool PermissionsApply()
+{
+    return false;
+}

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -101,14 +105,55 @@ TEST_P(FolderTotalTest, NotAFolderIsToldApartFromZero)
     EXPECT_TRUE(Total("empty").isFolder);
 }
 
-TEST_P(FolderTotalTest, UnreadableFolderIsPassedOver)
+// Folders that cannot be read are passed over, counted as missed and told
+// with their paths: just below, deep down, and the folder asked about.
+TEST_P(FolderTotalTest, UnreadableFoldersAreCountedAndTold)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
+    if (!PermissionsApply())
+        GTEST_SKIP() << "permissions do not apply to this process";
     m_tree.File("a/locked/inside", 500);
-    chmod(m_tree.Path("a/locked").c_str(), 0);
-    EXPECT_EQ(Total("a").bytes, 1130u);
-    EXPECT_FALSE(Total("a/locked").isFolder);
+    m_tree.File("a/b/c/deep/inside", 5);
+    for (const char* closed : {"a/locked", "a/b/c/deep"})
+        chmod(m_tree.Path(closed).c_str(), 0);
+
+    struct Case
+    {
+        const char* folder;
+        bool isFolder;
+        unsigned long long bytes, missed;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"a", true, 1130, 2, {"a/b/c/deep", "a/locked"}},
+        {"a/b", true, 1100, 1, {"a/b/c/deep"}},
+        {"a/b/c/deep", false, 0, 1, {"a/b/c/deep"}},
+        {"empty", true, 0, 0, {}},
+        {"missing", false, 0, 0, {}}, // gone is not unread
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        std::mutex mutex;
+        std::vector<std::string> told;
+        vorlund::WalkControl control;
+        control.unreadable = [&](const std::string& path, bool folder, int error) {
+            std::lock_guard<std::mutex> lock(mutex);
+            EXPECT_TRUE(folder);
+            EXPECT_EQ(error, EACCES);
+            told.push_back(path);
+        };
+        const FolderTotal total = m_totals.Total(m_tree.Path(c.folder), &control);
+        EXPECT_EQ(total.isFolder, c.isFolder);
+        EXPECT_EQ(total.bytes, c.bytes);
+        EXPECT_EQ(total.missed, c.missed);
+        std::sort(told.begin(), told.end());
+        std::vector<std::string> expected;
+        for (const std::string& relative : c.told)
+            expected.push_back(m_tree.Path(relative));
+        EXPECT_EQ(told, expected);
+        // Without a control the count is the same.
+        EXPECT_EQ(Total(c.folder).missed, c.missed);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -70,3 +70,31 @@ TEST(SizeClass, SummaryTailUnits)
 }
 
 } // namespace
+
+// The legend is the classes' own: one line per class, in the classes'
+// order, in the colour a size of that class gets.
+TEST(SizeClass, LegendMatchesTheClasses)
+{
+    const unsigned long long KB = 1024, MB = KB * KB, GB = MB * KB;
+    struct Line { const char* label; vorlund::SizeClass of; };
+    const Line expected[] = {
+        {"Folder > 10GB", vorlund::FolderSizeClass(11 * GB)},
+        {"Folder 1GB - 10GB", vorlund::FolderSizeClass(2 * GB)},
+        {"Folder < 1GB", vorlund::FolderSizeClass(0)},
+        {"File > 1GB", vorlund::FileSizeClass(2 * GB)},
+        {"File 100MB - 1GB", vorlund::FileSizeClass(200 * MB)},
+        {"File 10MB - 100MB", vorlund::FileSizeClass(20 * MB)},
+        {"File 1MB - 10MB", vorlund::FileSizeClass(2 * MB)},
+        {"File 10KB - 1MB", vorlund::FileSizeClass(20 * KB)},
+        {"File < 10KB", vorlund::FileSizeClass(5)},
+    };
+    const std::vector<vorlund::LegendLine> legend = vorlund::Legend();
+    ASSERT_EQ(legend.size(), sizeof expected / sizeof *expected);
+    for (size_t i = 0; i < legend.size(); ++i)
+    {
+        SCOPED_TRACE(expected[i].label);
+        EXPECT_STREQ(legend[i].label, expected[i].label);
+        EXPECT_EQ(legend[i].colour, expected[i].of.colour);
+    }
+    EXPECT_EQ(vorlund::FileSizeClass(5).colour, vorlund::FileSizeClass(5 * KB).colour);
+}

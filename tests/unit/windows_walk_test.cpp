@@ -2,6 +2,7 @@
 // listing, reparse points not descended, extended paths, UTF-16 names.
 #include "core/folderlisting.h"
 #include "core/foldertotal.h"
+#include "core/foldertotal_internal.h"
 #include "core/pathtext.h"
 #include "core/winpath.h"
 
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -128,6 +131,40 @@ TEST_P(WindowsWalkTest, UnpairedSurrogateNameIsListedAndTotalled)
     EXPECT_TRUE(listing.entries[0].isFolder);
     EXPECT_EQ(Total("odd").bytes, 5u);
     EXPECT_EQ(Total("odd/" + listing.entries[0].name).bytes, 5u);
+}
+
+// A folder whose listing is refused (through the seam: Wine grants every
+// access) is passed over, counted as missed and told with its plain path;
+// so is the folder asked about itself.
+TEST_P(WindowsWalkTest, RefusedFoldersAreCountedAndTold)
+{
+    const std::string refused = m_tree.Path("a/b/c");
+    vorlund::testhooks::refuseFolderRead = [refused](const std::string& folder) {
+        return folder == refused;
+    };
+    struct Case { const char* folder; bool isFolder; unsigned long long bytes, missed; };
+    const Case cases[] = {{"a", true, 10 + 100 + 7 + 13 + 3, 1},
+                          {"a/b", true, 100, 1},
+                          {"a/b/c", false, 0, 1},
+                          {"empty", true, 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        std::vector<std::string> told;
+        vorlund::WalkControl control;
+        control.unreadable = [&](const std::string& path, bool folder, int error) {
+            EXPECT_TRUE(folder);
+            EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+            told.push_back(path); // one folder: no other thread tells
+        };
+        const FolderTotal total = m_totals.Total(m_tree.Path(c.folder), &control);
+        EXPECT_EQ(total.isFolder, c.isFolder);
+        EXPECT_EQ(total.bytes, c.bytes);
+        EXPECT_EQ(total.missed, c.missed);
+        EXPECT_EQ(told, c.missed ? std::vector<std::string>{refused}
+                                 : std::vector<std::string>{});
+    }
+    vorlund::testhooks::refuseFolderRead = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, WindowsWalkTest,

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# vorlund_total_test.sh PROGRAM: the command-line total on a tree of which
+# part cannot be read. Permissions apply (through unprivileged.sh, as root
+# too): the total of what could be read goes to standard output, each
+# folder that could not be read to standard error in du's words with its
+# path escaped, and the exit status is 1; a whole total exits 0 and says
+# nothing more.
+set -u
+program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/x11.sh" # pass, fail, finish
+work=$(mktemp -d)
+trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+
+mkdir -p "$work/A/open" "$work/A/secret" "$work/A/bad
+name"
+truncate -s 1M "$work/A/open/f"
+truncate -s 100M "$work/A/secret/big"
+chmod 000 "$work/A/secret" "$work/A/bad
+name"
+
+# run FOLDER: sets out, err and status.
+run() {
+    out=$("$here/unprivileged.sh" "$program" "$1" 2> "$work/err")
+    status=$?
+    err=$(cat "$work/err")
+}
+
+run "$work/A"
+expected_err="vorlund-total: cannot read directory '$work/A/bad\\nname': Permission denied
+vorlund-total: cannot read directory '$work/A/secret': Permission denied"
+if [ "$out" = 1048576 ]; then pass "the total of what could be read is printed"
+else fail "stdout: $out"; fi
+if [ "$err" = "$expected_err" ]; then pass "each unread folder is told, its path escaped"
+else fail "stderr: $err"; fi
+if [ "$status" -eq 1 ]; then pass "exit status 1 for an incomplete total"
+else fail "exit status $status"; fi
+
+run "$work/A/open"
+if [ "$out" = 1048576 ] && [ -z "$err" ] && [ "$status" -eq 0 ]; then
+    pass "a whole total: printed, nothing told, status 0"
+else
+    fail "whole total: '$out' '$err' $status"
+fi
+
+run "$work/A/secret"
+if [ "$out" = 0 ] && [ "$status" -eq 1 ] &&
+   [ "$err" = "vorlund-total: cannot read directory '$work/A/secret': Permission denied" ]; then
+    pass "a folder that cannot be read itself: told, 0, status 1"
+else
+    fail "unreadable folder: '$out' '$err' $status"
+fi
+
+run "$work/missing"
+if [ -z "$out" ] && [ "$status" -eq 1 ] && [ -n "$err" ]; then
+    pass "a missing folder: an error, no total, status 1"
+else
+    fail "missing folder: '$out' '$err' $status"
+fi
+finish
