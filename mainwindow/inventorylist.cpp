@@ -93,7 +93,9 @@ void MainWindow::WriteSummary(const wxString& path, size_t count,
     if (!complete)
         text += wxT(" (some folders could not be read)");
     m_summaryText->SetLabelText(text);
-    // What the marks of such a folder's rows mean, where the user looks.
+    // What the marks of such a folder's rows mean, on the line that says
+    // the folder was not read in full. (Over the rows a tooltip would cover
+    // the rows it explains whenever the pointer rests on the list.)
     const wxString marks =
         complete ? wxString()
                  : wxGetTranslation(wxT("\u2265: the folder could not be read in full; its ")
@@ -103,7 +105,6 @@ void MainWindow::WriteSummary(const wxString& path, size_t count,
         m_summaryText->UnsetToolTip();
     else
         m_summaryText->SetToolTip(marks);
-    m_listCtrl->SetRowsToolTip(marks);
 }
 
 void MainWindow::DisplayList(long id)

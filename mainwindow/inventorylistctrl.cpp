@@ -147,19 +147,6 @@ void InventoryListCtrl::TakeFocus()
         SetFocus();
 }
 
-void InventoryListCtrl::SetRowsToolTip(const wxString& tip)
-{
-    for (wxWindow* window : {static_cast<wxWindow*>(this), RowsWindow()})
-    {
-        if (!window)
-            continue;
-        if (tip.empty())
-            window->UnsetToolTip();
-        else
-            window->SetToolTip(tip);
-    }
-}
-
 int InventoryListCtrl::IconWidth() const
 {
     int width = 0, height = 0;

@@ -51,9 +51,6 @@ public:
     void FitNameColumn();
     // Gives the keyboard focus to where the keys for the rows go.
     void TakeFocus();
-    // A tooltip over the rows (the generic control draws them in a window
-    // of its own, which does not show the list's); empty: none.
-    void SetRowsToolTip(const wxString& tip);
     // What column 0 shows of `row`: its name, or the name shortened in the
     // middle where the column is too narrow for it.
     wxString ShownName(long row) const;
