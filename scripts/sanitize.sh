@@ -18,5 +18,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S "$root" -B "$root/build-tsan" -DVORLUND_SANITIZE=thread \
       -DVORLUND_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 cmake --build "$root/build-tsan" -j "$jobs" --target vorlund-unit-tests
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    "$root/build-tsan/tests/vorlund-unit-tests"
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+"$root/build-tsan/tests/vorlund-unit-tests"
+# The walks' account of what they cannot read, where permissions apply.
+"$root/tests/unprivileged.sh" "$root/build-tsan/tests/vorlund-unit-tests" \
+    --gtest_filter='*Unreadable*'
