@@ -4,6 +4,7 @@
 #include "core/sizeclass.h"
 #include "mainwindow/disktext.h"
 #include "mainwindow/inventorylistctrl.h"
+#include "mainwindow/listaccessibility.h"
 
 #include <wx/intl.h>
 #include <wx/stattext.h>
@@ -141,4 +142,5 @@ void MainWindow::FocusFirstRow()
         m_listCtrl->EnsureVisible(0);
     }
     m_listCtrl->TakeFocus();
+    AnnounceCurrentRow(m_listCtrl);
 }

@@ -51,6 +51,9 @@ public:
     void FitNameColumn();
     // Gives the keyboard focus to where the keys for the rows go.
     void TakeFocus();
+    // The window the generic control draws its rows in, which takes the
+    // keys; null for a native control, which has none.
+    wxWindow* RowsWindow() const;
     // What column 0 shows of `row`: its name, or the name shortened in the
     // middle where the column is too narrow for it.
     wxString ShownName(long row) const;
@@ -73,7 +76,6 @@ private:
     wxString RowText(long row, int column) const;
 
     unsigned AttrFor(const wxColour& colour);
-    wxWindow* RowsWindow() const;
     int NameColumnLimit() const;
     double EstimateWidth(wxDC& dc, const wxString& text);
     int IconWidth() const;

@@ -4,6 +4,7 @@
 #include "app/buildsettings.h"
 #include "core/sizeclass.h"
 #include "mainwindow/inventorylistctrl.h"
+#include "mainwindow/listaccessibility.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -128,8 +129,8 @@ void MainWindow::CreateControls()
 
     wxBoxSizer* folderRow = new wxBoxSizer(wxHORIZONTAL);
     folderColumn->Add(folderRow, 1, wxEXPAND | wxALL, 0);
-    folderRow->Add(new wxStaticText(this, wxID_STATIC, _("Starting point:")),
-                   0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    wxStaticText* pickerLabel = new wxStaticText(this, wxID_STATIC, _("Starting point:"));
+    folderRow->Add(pickerLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     // No wxDIRP_CHANGE_DIR: the program never uses the working directory,
     // and with it every partial path typed into the field, which does not
@@ -218,4 +219,7 @@ void MainWindow::CreateControls()
     m_listCtrl->SetTextSource(
         [this](long id, int column) { return RowText(id, column); });
     KeepColouredTextsReadable(m_listCtrl, m_sidePanel, start, link);
+    NameFieldByLabel(m_dirPicker->GetTextCtrl(), pickerLabel);
+    NameLink(link, link->GetLabel());
+    FollowCurrentRow(m_listCtrl);
 }

@@ -3,9 +3,10 @@
 # need, when any is missing; through sudo when not root.
 set -eu
 
-packages=(cmake g++ make pkg-config libwxgtk3.2-dev libgtest-dev
+packages=(cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev
           libx11-dev xvfb xauth xdotool imagemagick fonts-dejavu-core
-          openbox x11-utils dpkg-dev file desktop-file-utils appstream "$@")
+          openbox x11-utils dpkg-dev file desktop-file-utils appstream
+          dbus at-spi2-core python3-pyatspi "$@")
 
 missing=()
 for package in "${packages[@]}"; do

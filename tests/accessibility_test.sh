@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# accessibility_test.sh PROGRAM TREE_FILE: what a screen reader gets of the
+# built program, through AT-SPI on a private session bus (run it under
+# dbus-run-session). Start is pressed and the rows moved through with real
+# input; after each key the focused object must be the current row, named
+# "name, size", with the focus and name events fired that make a reader
+# speak it. The picker's field and the link must be named. The window's
+# accessible tree after Start is kept in TREE_FILE.
+set -u
+program=$1
+tree_file=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/x11.sh"
+read_atspi=$here/tools/atspi_read.py
+work=$(mktemp -d)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+unset NO_AT_BRIDGE # the display helper silences the bridge for other tests
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately > "$work/bus.log" 2>&1 &
+pids+=($!)
+
+mkdir -p "$work/docs/Photos"
+truncate -s 2G "$work/docs/Photos/p.img"
+truncate -s 3000 "$work/docs/notes.pdf"
+
+"$program" > "$work/program.log" 2>&1 &
+pid=$!
+pids+=($pid)
+id=$(wait_for_window "$pid" "$VORLUND_TITLE") || { fail "the window did not appear"; finish; }
+eval "$(xdotool getwindowgeometry --shell "$id")"
+xdotool mousemove --window "$id" $((WIDTH * 2 / 5)) 21 click 1
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 15 "$work/docs"
+xdotool mousemove --window "$id" $((WIDTH - 60)) 36 click 1
+
+focused() { "$read_atspi" focused vorlund 2>/dev/null; }
+# expect_focus WHAT EXPECTED: the focused object becomes EXPECTED
+# (role|name|description) within a few seconds.
+expect_focus() {
+    if wait_until 5 bash -c "[ \"\$('$read_atspi' focused vorlund 2>/dev/null)\" = '$2' ]"; then
+        pass "$1: $2"
+    else
+        fail "$1: '$(focused)', not '$2'"
+    fi
+}
+
+expect_focus "after Start" "list item|Photos, 2.00 GB|folder, Folder 1GB - 10GB"
+"$read_atspi" tree vorlund > "$tree_file"
+grep -q "\[text\] 'Starting point:'" "$tree_file" && pass "the field is named by its label" ||
+    fail "the field has no name"
+grep -q "\[link\] 'TALMOR'" "$tree_file" && pass "the link is a link named TALMOR" ||
+    fail "the link is not exposed"
+
+# The events a reader speaks from, heard while the keys are pressed.
+"$read_atspi" events vorlund 4 > "$work/events.txt" &
+listener=$!
+wait_until 5 grep -q listening "$work/events.txt"
+xdotool key Down
+expect_focus "Down" "list item|notes.pdf, 2.93 KB|file, File < 10KB"
+xdotool key Home
+expect_focus "Home" "list item|Photos, 2.00 GB|folder, Folder 1GB - 10GB"
+wait "$listener"
+for name in "notes.pdf, 2.93 KB" "Photos, 2.00 GB"; do
+    if grep -q "^object:property-change:accessible-name|list item|$name\$" "$work/events.txt" &&
+       grep -q "^object:state-changed:focused|list item|$name\$" "$work/events.txt"; then
+        pass "name and focus events for $name"
+    else
+        fail "no name and focus events for $name"
+    fi
+done
+
+xdotool key Return
+expect_focus "Enter drills down" "list item|.., go back|folder"
+xdotool key End
+expect_focus "End" "list item|p.img, 2.00 GB|file, File > 1GB"
+finish
