@@ -121,6 +121,7 @@ FolderScan::~FolderScan()
 
 void FolderScan::Run(std::shared_ptr<State> state)
 {
+    RunInBackground();
     FolderListing listing = ListFolder(state->path);
     for (std::size_t i = 0; i < listing.entries.size(); ++i)
     {

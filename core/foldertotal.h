@@ -91,6 +91,12 @@ enum class WalkMethod
 // same warm; 32 or more gained nothing more.
 unsigned DefaultWalkThreads();
 
+// Lowers the scheduling priority of the calling thread, and on Linux of the
+// threads it starts from then on (a walk's pool among them, which inherits
+// it): a window that counts in the background keeps its own thread ahead
+// of a dozen walkers that fill every core. Best effort.
+void RunInBackground();
+
 // Computes folder totals with a pool of threads kept between calls, so that
 // many small totals in a row pay no thread start-up. One total at a time:
 // Total is not to be called from several threads at once.

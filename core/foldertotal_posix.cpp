@@ -18,7 +18,10 @@
 
 #ifdef __linux__
 #include <linux/magic.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 #endif
 
 namespace vorlund
@@ -458,5 +461,14 @@ std::unique_ptr<NativeWalk> MakeNativeWalk(unsigned)
 }
 
 #endif
+
+void RunInBackground()
+{
+#ifdef __linux__
+    // A thread's nice value is its own on Linux, and new threads take
+    // their creator's.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+}
 
 } // namespace vorlund

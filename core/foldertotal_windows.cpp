@@ -166,4 +166,11 @@ std::unique_ptr<NativeWalk> MakeNativeWalk(unsigned threads)
     return std::make_unique<WindowsWalk>(threads);
 }
 
+void RunInBackground()
+{
+    // Windows threads do not inherit it, and the system favours the thread
+    // of the window in front already: the scan's own thread is enough.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+}
+
 } // namespace vorlund
