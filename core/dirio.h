@@ -70,6 +70,13 @@ inline int OpenFolderAt(int base, const std::string& path,
     return fd;
 }
 
+// An error that says an entry is gone or was replaced since its folder was
+// read: churn, not something that could not be read.
+inline bool Vanished(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
+}
+
 // Opens a folder by a path from the working directory (see OpenFolderAt).
 inline int OpenFolder(const std::string& path, int flags = kOpenFlags)
 {

@@ -46,7 +46,7 @@ bool AskOne(int fd, FolderEntry& entry)
 {
     struct stat info;
     if (fstatat(fd, entry.name.c_str(), &info, 0) != 0)
-        return errno == ENOENT || errno == ELOOP || errno == ENOTDIR;
+        return dirio::Vanished(errno);
     entry.isFolder = S_ISDIR(info.st_mode);
     if (!entry.isFolder)
     {

@@ -106,7 +106,10 @@ FolderScan::FolderScan(std::string path, bool withHidden,
     g_runningThreads.fetch_add(1);
     try
     {
-        std::thread(Run, m_state).detach();
+        std::thread([state = m_state] {
+            RunInBackground();
+            Run(state);
+        }).detach();
     }
     catch (const std::system_error&)
     {
@@ -121,7 +124,6 @@ FolderScan::~FolderScan()
 
 void FolderScan::Run(std::shared_ptr<State> state)
 {
-    RunInBackground();
     FolderListing listing = ListFolder(state->path);
     for (std::size_t i = 0; i < listing.entries.size(); ++i)
     {

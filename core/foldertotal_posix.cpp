@@ -30,6 +30,7 @@ namespace vorlund
 #ifdef VORLUND_HAVE_OPENAT
 
 using dirio::ForEachEntry;
+using dirio::Vanished;
 using dirio::kOpenFlags;
 using dirio::OpenFolder;
 
@@ -73,12 +74,6 @@ void AppendRelative(std::string& relative, const char* name)
         AppendName(relative, name);
 }
 
-// An error that says the entry is gone or was replaced since its folder
-// was read: churn, not something the walk failed to read.
-bool Vanished(int error)
-{
-    return error == ENOENT || error == ENOTDIR || error == ELOOP;
-}
 
 // A folder kept open while folders found in it wait for a thread: they are
 // opened relative to it, so renaming or moving it (or anything above it)
@@ -351,17 +346,6 @@ private:
                              std::uint64_t& entries)
     {
         std::uint64_t bytes = 0;
-        // Length of a regular file, following a link when asked; 0 for
-        // anything else.
-        const auto length = [&](const char* name, int flags) -> std::uint64_t {
-            struct stat info;
-            if (fstatat(fd, name, &info, flags) != 0)
-            {
-                Missed(anchor, relative, name, false, errno);
-                return 0;
-            }
-            return S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-        };
         const bool read = ForEachEntry(fd, [&](const char* name, unsigned char type) {
             if (name[0] == '.' &&
                 (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
@@ -373,10 +357,10 @@ private:
                 subfolders.emplace_back(name);
                 break;
             case DT_REG:
-                bytes += length(name, AT_SYMLINK_NOFOLLOW);
+                bytes += LengthAt(fd, name, AT_SYMLINK_NOFOLLOW, anchor, relative);
                 break;
             case DT_LNK:
-                bytes += LinkLength(fd, name, anchor, relative);
+                bytes += LengthAt(fd, name, 0, anchor, relative);
                 break;
             case DT_UNKNOWN:
                 bytes += ClassifyUnknown(fd, name, anchor, relative, subfolders);
@@ -390,16 +374,16 @@ private:
         return bytes;
     }
 
-    // A link counts its target's length when that is a regular file; a
-    // dangling link is no file, and nothing is missed for it.
-    std::uint64_t LinkLength(int fd, const char* name, const Anchor& anchor,
-                             const std::string& relative)
+    // Length of the regular file `name` in the open folder fd, following a
+    // link unless `flags` say not to; 0 for anything else. A dangling link
+    // is no file, and nothing is missed for it.
+    std::uint64_t LengthAt(int fd, const char* name, int flags, const Anchor& anchor,
+                           const std::string& relative)
     {
         struct stat info;
-        if (fstatat(fd, name, &info, 0) == 0)
+        if (fstatat(fd, name, &info, flags) == 0)
             return S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-        if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR)
-            Missed(anchor, relative, name, false, errno);
+        Missed(anchor, relative, name, false, errno);
         return 0;
     }
 
@@ -419,7 +403,7 @@ private:
         else if (S_ISREG(info.st_mode))
             return static_cast<std::uint64_t>(info.st_size);
         else if (S_ISLNK(info.st_mode))
-            return LinkLength(fd, name, anchor, relative);
+            return LengthAt(fd, name, 0, anchor, relative);
         return 0;
     }
 
