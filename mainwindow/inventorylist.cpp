@@ -80,7 +80,7 @@ wxString MainWindow::RowText(long id, int column)
 void MainWindow::FitColumns()
 {
     // Column 1 first: how wide column 0 may grow depends on it.
-    m_listCtrl->SetColumnWidth(1, 150);
+    m_listCtrl->SetColumnWidth(1, FromDIP(150));
     m_listCtrl->FitNameColumn();
 }
 

@@ -11,7 +11,7 @@ namespace
 {
 
 // What the toolkit's own fitting adds: the gap after an icon and the margin
-// of a fitted column.
+// of a fitted column. These, like the narrowest name, are pixels at 96 DPI.
 const int kIconGap = 5;
 const int kColumnMargin = 10;
 // Column 0 keeps at least this much however narrow the list gets.
@@ -164,7 +164,7 @@ int InventoryListCtrl::NameColumnLimit() const
         others += GetColumnWidth(column);
     const int room = GetClientSize().x - others -
                      wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
-    return std::max(room, kNarrowestName);
+    return std::max(room, FromDIP(kNarrowestName));
 }
 
 // An estimate of the width `text` takes: the sum of its characters'
@@ -204,7 +204,7 @@ void InventoryListCtrl::FitNameColumn()
         {
             const Row& row = m_rows[m_measured];
             const wxString name = RowName(static_cast<long>(m_measured));
-            const int icon = row.image >= 0 ? iconWidth + kIconGap : 0;
+            const int icon = row.image >= 0 ? iconWidth + FromDIP(kIconGap) : 0;
             // Only a name that could be the widest is laid out exactly.
             const double estimate = EstimateWidth(dc, name);
             if (estimate >= 0 && estimate * 1.01 + 2 + icon < m_widest)
@@ -212,7 +212,14 @@ void InventoryListCtrl::FitNameColumn()
             m_widest = std::max(m_widest, dc.GetTextExtent(name).x + icon);
         }
     }
-    SetColumnWidth(0, std::min(m_widest + kColumnMargin, NameColumnLimit()));
+    SetColumnWidth(0, std::min(m_widest + FromDIP(kColumnMargin), NameColumnLimit()));
+}
+
+void InventoryListCtrl::ForgetWidths()
+{
+    m_measured = 0;
+    m_widest = 0;
+    m_advances.clear();
 }
 
 wxString InventoryListCtrl::ShownName(long row) const
@@ -220,11 +227,11 @@ wxString InventoryListCtrl::ShownName(long row) const
     const Row& shown = m_rows[row];
     const wxString name = RowName(row);
     const int column = GetColumnWidth(0);
-    if (m_widest + kColumnMargin <= column)
+    if (m_widest + FromDIP(kColumnMargin) <= column)
         return name; // every name fits: nothing to measure
-    int room = column - kColumnMargin;
+    int room = column - FromDIP(kColumnMargin);
     if (shown.image >= 0)
-        room -= IconWidth() + kIconGap;
+        room -= IconWidth() + FromDIP(kIconGap);
     wxClientDC dc(const_cast<InventoryListCtrl*>(this));
     dc.SetFont(GetFont());
     if (dc.GetTextExtent(name).x <= room)

@@ -49,6 +49,9 @@ public:
     // than that are shown shortened in the middle. Fitted again when the
     // list changes size.
     void FitNameColumn();
+    // Forgets the widths measured so far, which a change of font or icon
+    // size makes wrong; the next FitNameColumn measures every row again.
+    void ForgetWidths();
     // Gives the keyboard focus to where the keys for the rows go.
     void TakeFocus();
     // The window the generic control draws its rows in, which takes the

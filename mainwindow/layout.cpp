@@ -15,11 +15,14 @@
 #include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
+
+#include <vector>
 
 namespace
 {
@@ -74,20 +77,21 @@ void FillSidePanel(wxPanel* panel)
 {
     wxBoxSizer* sideSizer = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(sideSizer);
+    const int border = panel->FromDIP(5);
 
     wxStaticText* note = new wxStaticText(panel, wxID_STATIC,
         _("Please note that it may take some time to get results, "
           "depending on a number of files."));
-    note->Wrap(120);
-    sideSizer->Add(note, 0, wxEXPAND | wxALL, 5);
+    note->Wrap(panel->FromDIP(120));
+    sideSizer->Add(note, 0, wxEXPAND | wxALL, border);
 
     sideSizer->Add(new wxStaticLine(panel, wxID_STATIC, wxDefaultPosition,
                                     wxDefaultSize, wxLI_HORIZONTAL),
-                   0, wxEXPAND | wxALL, 5);
+                   0, wxEXPAND | wxALL, border);
 
     wxStaticText* title = new wxStaticText(panel, wxID_STATIC, _("Legend:"));
     title->SetFont(EmphasisFont());
-    sideSizer->Add(title, 0, wxALL, 5);
+    sideSizer->Add(title, 0, wxALL, border);
 
     for (const vorlund::LegendLine& line : vorlund::Legend())
     {
@@ -95,29 +99,66 @@ void FillSidePanel(wxPanel* panel)
                                               wxGetTranslation(line.label));
         text->SetForegroundColour(wxColour(line.colour.red, line.colour.green,
                                            line.colour.blue, 255));
-        sideSizer->Add(text, 0, wxALL, 5);
+        sideSizer->Add(text, 0, wxALL, border);
     }
 
     sideSizer->Add(new wxStaticLine(panel, wxID_STATIC, wxDefaultPosition,
                                     wxDefaultSize, wxLI_HORIZONTAL),
-                   0, wxEXPAND | wxALL, 5);
+                   0, wxEXPAND | wxALL, border);
 
     wxStaticText* hint = new wxStaticText(panel, wxID_STATIC,
         _("Double-click on a folder to drill down, use \"..\" to go back to "
           "the parent folder"));
-    hint->Wrap(120);
-    sideSizer->Add(hint, 0, wxEXPAND | wxALL, 5);
+    hint->Wrap(panel->FromDIP(120));
+    sideSizer->Add(hint, 0, wxEXPAND | wxALL, border);
 }
 
 } // namespace
+
+// The side panel laid out for a short display: the note and the hint
+// wrapped twice as wide, and the legend's lines in two columns, in the same
+// order, read across. Its children and their order stay as they are.
+void MainWindow::CompactSidePanel()
+{
+    wxSizer* sideSizer = m_sidePanel->GetSizer();
+    wxSizerItemList& items = sideSizer->GetChildren();
+    // note, line, title, the legend's lines, line, hint
+    const size_t legendFirst = 3, legendCount = vorlund::Legend().size();
+    if (items.size() != legendFirst + legendCount + 2)
+        return;
+    const int border = m_sidePanel->FromDIP(5);
+    for (size_t index : {size_t(0), items.size() - 1})
+    {
+        wxStaticText* text = wxDynamicCast(items[index]->GetWindow(), wxStaticText);
+        if (!text)
+            continue;
+        wxString label = text->GetLabel();
+        label.Replace(wxT("\n"), wxT(" "));
+        text->SetLabel(label);
+        text->Wrap(m_sidePanel->FromDIP(240));
+    }
+    wxFlexGridSizer* columns = new wxFlexGridSizer(2, 0, 0);
+    std::vector<wxWindow*> lines;
+    for (size_t i = 0; i < legendCount; ++i)
+        lines.push_back(items[legendFirst + i]->GetWindow());
+    for (wxWindow* line : lines)
+    {
+        sideSizer->Detach(line);
+        columns->Add(line, 0, wxALL, border);
+    }
+    sideSizer->Insert(legendFirst, columns, 0, wxALL, 0);
+}
 
 void MainWindow::CreateControls()
 {
     wxBoxSizer* mainSizer = new wxBoxSizer(wxVERTICAL);
     SetSizer(mainSizer);
+    // Every length below is in pixels at 96 DPI, scaled to the window's
+    // DPI (on GTK, which scales by itself, they stay as they are).
+    const int border = FromDIP(5);
 
     wxBoxSizer* topStrip = new wxBoxSizer(wxHORIZONTAL);
-    mainSizer->Add(topStrip, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
+    mainSizer->Add(topStrip, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border);
 
     wxFlexGridSizer* grid = new wxFlexGridSizer(2, 2, 0, 0);
     grid->AddGrowableRow(1);
@@ -130,18 +171,18 @@ void MainWindow::CreateControls()
     wxBoxSizer* folderRow = new wxBoxSizer(wxHORIZONTAL);
     folderColumn->Add(folderRow, 1, wxEXPAND | wxALL, 0);
     wxStaticText* pickerLabel = new wxStaticText(this, wxID_STATIC, _("Starting point:"));
-    folderRow->Add(pickerLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    folderRow->Add(pickerLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
 
     // No wxDIRP_CHANGE_DIR: the program never uses the working directory,
     // and with it every partial path typed into the field, which does not
     // exist yet, opened an error box and swallowed the keys after it.
     m_dirPicker = new wxDirPickerCtrl(this, ID_DIRPICKERCTRL, wxEmptyString,
-        wxEmptyString, wxDefaultPosition, wxSize(420, -1),
+        wxEmptyString, wxDefaultPosition, FromDIP(wxSize(420, -1)),
         wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
     if (ShowToolTips())
         m_dirPicker->SetToolTip(_("Select starting folder to calculate size"));
     folderRow->Add(m_dirPicker, 1,
-                   wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 5);
+                   wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, border);
 
     wxBoxSizer* optionRow = new wxBoxSizer(wxHORIZONTAL);
     folderColumn->Add(optionRow, 0, wxEXPAND | wxALL, 0);
@@ -151,7 +192,7 @@ void MainWindow::CreateControls()
     if (ShowToolTips())
         m_hiddenCheckBox->SetToolTip(
             _("Should hidden files be included in the list"));
-    optionRow->Add(m_hiddenCheckBox, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    optionRow->Add(m_hiddenCheckBox, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
 
     wxBoxSizer* startCell = new wxBoxSizer(wxHORIZONTAL);
     grid->Add(startCell, 0, wxEXPAND | wxALL, 0);
@@ -160,16 +201,18 @@ void MainWindow::CreateControls()
         start->SetToolTip(_("Display inventory for selected folder"));
     start->SetForegroundColour(wxColour(128, 0, 0, 255));
     start->SetFont(EmphasisFont());
-    startCell->Add(start, 1, wxEXPAND | wxALL, 5);
+    startCell->Add(start, 1, wxEXPAND | wxALL, border);
 
     m_listCtrl = new InventoryListCtrl(this, ID_LISTCTRL, wxDefaultPosition,
-        wxSize(480, 340), wxLC_REPORT | wxBORDER_SUNKEN);
-    grid->Add(m_listCtrl, 1, wxEXPAND | wxLEFT | wxTOP, 5);
+        FromDIP(wxSize(480, 340)), wxLC_REPORT | wxBORDER_SUNKEN);
+    grid->Add(m_listCtrl, 1, wxEXPAND | wxLEFT | wxTOP, border);
 
-    m_sidePanel = new wxPanel(this, ID_PANEL, wxDefaultPosition, wxDefaultSize,
-                              wxBORDER_NONE | wxTAB_TRAVERSAL);
+    // A panel that can scroll its texts, which it does only where the
+    // window would not fit on the display (FitToDisplay).
+    m_sidePanel = new wxScrolledWindow(this, ID_PANEL, wxDefaultPosition,
+        wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL | wxVSCROLL);
     grid->Add(m_sidePanel, 0,
-              wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxTOP | wxRIGHT, 5);
+              wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxTOP | wxRIGHT, border);
     FillSidePanel(m_sidePanel);
     // Nothing in the panel takes input, and a panel without such children
     // takes the focus itself: a stop between the list and the link that
@@ -179,16 +222,16 @@ void MainWindow::CreateControls()
     m_sidePanel->SetCanFocus(false);
 
     wxBoxSizer* summaryRow = new wxBoxSizer(wxHORIZONTAL);
-    mainSizer->Add(summaryRow, 0, wxEXPAND | wxALL, 5);
+    mainSizer->Add(summaryRow, 0, wxEXPAND | wxALL, border);
     m_summaryText = new wxStaticText(this, wxID_STATIC, wxEmptyString);
-    summaryRow->Add(m_summaryText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    summaryRow->Add(m_summaryText, 1, wxALIGN_CENTER_VERTICAL | wxALL, border);
 
     mainSizer->Add(new wxStaticLine(this, wxID_STATIC, wxDefaultPosition,
                                     wxDefaultSize, wxLI_HORIZONTAL),
-                   0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+                   0, wxEXPAND | wxLEFT | wxRIGHT, border);
 
     wxBoxSizer* bottomRow = new wxBoxSizer(wxHORIZONTAL);
-    mainSizer->Add(bottomRow, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    mainSizer->Add(bottomRow, 0, wxEXPAND | wxLEFT | wxRIGHT, border);
 
     wxBoxSizer* linkColumn = new wxBoxSizer(wxVERTICAL);
     bottomRow->Add(linkColumn, 0, wxALIGN_CENTER_VERTICAL | wxALL, 0);
@@ -198,21 +241,21 @@ void MainWindow::CreateControls()
     if (ShowToolTips())
         link->SetToolTip(_("Visit developers website"));
     link->SetFont(LinkFont());
-    linkColumn->Add(link, 0, wxALL, 5);
+    linkColumn->Add(link, 0, wxALL, border);
 
     wxBoxSizer* versionRow = new wxBoxSizer(wxHORIZONTAL);
     linkColumn->Add(versionRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 0);
     versionRow->Add(new wxStaticText(this, wxID_STATIC, _("Vorlund ver.")), 0,
-                    wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+                    wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, border);
     versionRow->Add(new wxStaticText(this, wxID_STATIC, _("1.0.080812")), 0,
-                    wxALIGN_CENTER_VERTICAL | wxBOTTOM, 5);
+                    wxALIGN_CENTER_VERTICAL | wxBOTTOM, border);
 
-    bottomRow->Add(50, 5, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    bottomRow->Add(FromDIP(50), FromDIP(5), 1, wxALIGN_CENTER_VERTICAL | wxALL, border);
 
     wxButton* quit = new wxButton(this, ID_BUTTON_QUIT, _("Quit"));
     if (ShowToolTips())
         quit->SetToolTip(_("Quit this application"));
-    bottomRow->Add(quit, 0, wxEXPAND | wxLEFT | wxTOP | wxBOTTOM, 5);
+    bottomRow->Add(quit, 0, wxEXPAND | wxLEFT | wxTOP | wxBOTTOM, border);
 
     m_dirPicker->SetPath(wxStandardPaths::Get().GetDocumentsDir());
     m_listCtrl->SetImageList(m_imageList, wxIMAGE_LIST_SMALL);

@@ -6,6 +6,12 @@
 
 #include <wx/imaglist.h>
 #include <wx/sizer.h>
+#include <wx/event.h>
+#include <wx/display.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
+
+#include <algorithm>
 
 #include "mainwindow/inventorylistctrl.h"
 
@@ -30,10 +36,19 @@ bool MainWindow::Create(wxWindow* parent, int id, const wxString& caption,
     wxDialog::Create(parent, id, caption, pos, size, style, wxDialogNameStr);
 
     CreateControls();
-    SetIcon(GetIconResource(wxT("folder")));
+    FitIconsToScale();
+    // The folder in every size drawn: the title bar and the task switcher
+    // take the one their display scale asks for.
+    SetIcons(IconBundleResource(wxT("folder")));
+    Bind(wxEVT_DPI_CHANGED, &MainWindow::OnDpiChanged, this);
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
+    const bool tight = FitToDisplay();
     Centre(wxBOTH);
+    // A window about as tall as the display starts at its top: centred, the
+    // frame the window manager adds would push its bottom off the screen.
+    if (tight)
+        Move(GetPosition().x, wxDisplay(this).GetClientArea().y);
     return true;
 }
 
@@ -65,6 +80,82 @@ void MainWindow::Init()
     m_imageList = new wxImageList(16, 16, true, 1);
     m_imageList->Add(LoadIconResource(wxT("folder")));
     m_imageList->Add(LoadIconResource(wxT("file")));
+}
+
+// The list's images for the window's scale. On Windows the image list
+// holds physical pixels: 16 at 96 DPI, 32 at 192. On GTK it keeps 16
+// logical pixels, and its pictures, drawn at the content scale, carry it.
+void MainWindow::FitIconsToScale()
+{
+    const int logical = FromDIP(16);
+    const double scale = GetContentScaleFactor();
+    if (m_imageList->GetSize() == wxSize(logical, logical) &&
+        scale == m_iconScale)
+        return;
+    if (m_listCtrl)
+        m_listCtrl->SetImageList(NULL, wxIMAGE_LIST_SMALL);
+    m_imageList->Destroy();
+    m_imageList->Create(logical, logical, true, 1);
+    for (const wxString name : {wxT("folder"), wxT("file")})
+    {
+        if (scale == 1.0)
+            m_imageList->Add(LoadIconResource(name, logical));
+        else
+            m_imageList->Add(IconBitmapFor(name, logical, scale));
+    }
+    m_iconScale = scale;
+    if (m_listCtrl)
+        m_listCtrl->SetImageList(m_imageList, wxIMAGE_LIST_SMALL);
+}
+
+// The window moved to a display of another scale. The toolkit has already
+// scaled fonts, borders and the window's limits; what the program sized in
+// pixels itself follows here.
+void MainWindow::OnDpiChanged(wxDPIChangedEvent& event)
+{
+    FitIconsToScale();
+    if (m_listCtrl && m_listCtrl->GetColumnCount() == 2)
+    {
+        m_listCtrl->ForgetWidths();
+        FitColumns();
+    }
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    Layout();
+    event.Skip();
+}
+
+// On a display too short for the fitted window (a laptop at twice the
+// scale shows 540 of 1080 pixels' height), the side panel is laid out
+// wider and lower, and if that is not enough it gives up the height still
+// missing and scrolls its texts. Where the window fits, nothing changes.
+bool MainWindow::FitToDisplay()
+{
+    wxScrolledWindow* panel = wxDynamicCast(m_sidePanel, wxScrolledWindow);
+    if (!panel || !GetSizer())
+        return false;
+    const int display = wxDisplay(this).GetClientArea().height;
+    // The size asked for, not the size had: a window manager may already
+    // have cut that to the screen. Before it is shown, a GTK window's
+    // frame is not known; the allowance is a common title bar's height.
+    const int frame = GetSize().y - GetClientSize().y;
+    const auto excess = [&] {
+        return GetSizer()->GetMinSize().y + (frame > 0 ? frame : FromDIP(40)) -
+               display;
+    };
+    if (excess() <= 0)
+        return false;
+    CompactSidePanel();
+    GetSizer()->SetSizeHints(this);
+    if (excess() <= 0)
+        return true;
+    const wxSize best = panel->GetBestSize();
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, panel);
+    panel->SetScrollRate(0, FromDIP(10));
+    panel->SetMinSize(wxSize(best.x + std::max(scrollBar, 0),
+                             std::max(best.y - excess(), FromDIP(100))));
+    GetSizer()->SetSizeHints(this);
+    return true;
 }
 
 bool MainWindow::ShowToolTips()

@@ -91,6 +91,8 @@ struct ScanStages
 // Identifier -> Item*. The map owns the items it points at.
 WX_DECLARE_HASH_MAP(long, Item*, wxIntegerHash, wxIntegerEqual, ItemsHash);
 
+class wxDPIChangedEvent;
+
 class MainWindow : public wxDialog
 {
     wxDECLARE_DYNAMIC_CLASS(MainWindow);
@@ -179,6 +181,12 @@ private:
     void FocusFirstRow();
     void AddParentRow(long parentId);
     void FitColumns();
+    void FitIconsToScale();
+    // Fits the window to a display too short for it; answers whether it
+    // had to.
+    bool FitToDisplay();
+    void CompactSidePanel();
+    void OnDpiChanged(wxDPIChangedEvent& event);
     wxString RowText(long id, int column);
     void WriteSummary(const wxString& path, size_t count, std::uint64_t total,
                       bool complete);
@@ -204,6 +212,7 @@ private:
     std::chrono::steady_clock::time_point m_lastTurn;     // of the event loop
     std::chrono::steady_clock::time_point m_lastProgress; // its text shown
     std::unique_ptr<vorlund::FolderScan> m_scan; // the scan running, if any
+    double m_iconScale = 1.0; // the content scale the list's images are for
     bool m_scanStopped = false;
     int m_endAfterScan = 0; // the modal code to end with, once stopped
 };

@@ -8,4 +8,4 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 # -noreset: by default the server resets whenever its last client leaves,
 # and a program that connects during the reset fails to open the display.
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
+exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$@"

@@ -3,9 +3,10 @@
 program carries.
 
 The Windows GUI subsystem; no DLL beyond the system's own; the icon groups
-FOLDER and FILE (one 16 by 16 picture each) and the program icon; the
-toolkit's manifest asking for the common controls version 6.0.0.0; and the
-version resource. The other executables are checked for their DLLs only."""
+FOLDER and FILE (the 16 by 16 original in 256 colours, then every larger
+size drawn, in full colour) and the program icon; the toolkit's
+per-monitor-v2 manifest asking for the common controls version 6.0.0.0;
+and the version resource. The other executables are checked for their DLLs only."""
 import re
 import sys
 import unittest
@@ -70,24 +71,40 @@ class Resources(unittest.TestCase):
                 self.assertIn("kernel32.dll", imported)
                 self.assertEqual(imported - SYSTEM_DLLS, set())
 
-    def test_list_icons_are_single_16_pixel_pictures(self):
+    def test_list_icons_hold_every_drawn_size(self):
+        larger = [{"width": n, "height": n, "bits": 32} for n in (20, 24, 32, 40, 48)]
         for name in ("FOLDER", "FILE"):
             with self.subTest(name=name):
                 self.assertEqual(self.icon_group(name),
-                                 [{"width": 16, "height": 16, "bits": 8}])
+                                 [{"width": 16, "height": 16, "bits": 8}] + larger)
 
     def test_program_icon(self):
         sizes = sorted((i["width"], i["height"]) for i in self.icon_group("WXICON_AAA"))
         self.assertEqual(sizes, [(16, 16), (32, 32)])
 
-    def test_manifest_asks_for_common_controls_6(self):
+    def manifest(self):
         manifests = self.entries(RT_MANIFEST)
         self.assertEqual(len(manifests), 1)
-        text = self.data(manifests[0]).decode("utf-8")
-        dependency = re.search(r"<dependentAssembly>(.*?)</dependentAssembly>", text, re.S)
+        return self.data(manifests[0]).decode("utf-8-sig")
+
+    def test_manifest_asks_for_common_controls_6(self):
+        dependency = re.search(r"<dependentAssembly>(.*?)</dependentAssembly>",
+                               self.manifest(), re.S)
         self.assertIsNotNone(dependency)
         self.assertIn('name="Microsoft.Windows.Common-Controls"', dependency.group(1))
         self.assertIn('version="6.0.0.0"', dependency.group(1))
+
+    def test_manifest_is_dpi_aware_per_monitor(self):
+        text = self.manifest()
+        awareness = re.search(r"<dpiAwareness[^>]*>([^<]*)</dpiAwareness>", text)
+        self.assertIsNotNone(awareness)
+        self.assertEqual(awareness.group(1).split(",")[0].strip(), "PerMonitorV2")
+        self.assertRegex(text, r"<dpiAware[^>]*>true</dpiAware>")
+        # No legacy UAC virtualisation; the systems it was made for; no
+        # identity of its own claiming a 32-bit processor.
+        self.assertRegex(text, r'<requestedExecutionLevel level="asInvoker"')
+        self.assertIn("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", text)  # Windows 10
+        self.assertNotIn('processorArchitecture="x86"', text)
 
     def test_version_resource(self):
         fixed = self.pe.VS_FIXEDFILEINFO[0]

@@ -239,9 +239,12 @@ TEST_F(MainWindowTest, IconResourcesAnswerOnlyForFolder)
     const wxIcon folder = m_window->GetIconResource(wxT("folder"));
     ASSERT_TRUE(folder.IsOk());
     EXPECT_EQ(folder.GetSize(), wxSize(16, 16));
-    ASSERT_EQ(m_window->GetIcons().GetIconCount(), 1u);
-    EXPECT_EQ(m_window->GetIcons().GetIconByIndex(0).GetSize(),
-              wxSize(16, 16));
+    // The title bar has the folder in every size drawn, to pick from.
+    const wxIconBundle titleBar = m_window->GetIcons();
+    ASSERT_EQ(titleBar.GetIconCount(), 6u);
+    for (int size : {16, 20, 24, 32, 40, 48})
+        EXPECT_TRUE(titleBar.GetIcon(wxSize(size, size), wxIconBundle::FALLBACK_NONE).IsOk())
+            << size;
 
     for (const char* name : {"Folder", "FOLDER", "file", "", "nothing"})
     {

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# windows_dpi.sh SCALE COMMAND...: runs COMMAND with WINEPREFIX set to a
+# copy of the test prefix ($WINEPREFIX) whose display is 96 * SCALE DPI, as
+# Windows' display scale of SCALE * 100 % sets it; the copy is removed
+# afterwards, so that the other tests keep 96 DPI.
+set -eu
+scale=$1
+shift
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -a "$WINEPREFIX" "$work/prefix"
+export WINEPREFIX=$work/prefix
+"$here/../scripts/wine-run.sh" reg add 'HKCU\Control Panel\Desktop' /v LogPixels \
+    /t REG_DWORD /d $((96 * scale)) /f > /dev/null
+"$@"
