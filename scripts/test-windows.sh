@@ -9,7 +9,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 
-"$root/scripts/setup.sh" wine wine64 python3-pefile
+"$root/scripts/setup.sh" wine wine64 python3-pefile msitools
 
 # ctest runs the test programs through scripts/wine-run.sh, the emulator
 # scripts/windows.sh configured.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program with MinGW-w64: Vorlund.exe and
-# vorlund-total.exe (the folder total as a command), self-contained, and
-# Vorlund-<version>-win64.zip holding them. With --tests, the Windows unit
-# and GUI tests too.
+# vorlund-total.exe (the folder total as a command), self-contained;
+# Vorlund-<version>-win64.zip holding them, and the installer
+# Vorlund-<version>-win64.msi. With --tests, the Windows unit and GUI tests
+# too.
 #
 # Usage: windows.sh BUILD_DIR [--tests]
 set -eu
@@ -40,4 +41,12 @@ cp "$root/LICENSE" "$stage/LICENSE.txt"
 zip_file=$build/Vorlund-$version-win64.zip
 rm -f "$zip_file"
 (cd "$build/zip" && python3 -m zipfile -c "$zip_file" Vorlund)
-echo "Built $build/Vorlund.exe and $zip_file"
+
+# The installer, of the same files. Its version is the program's own, as
+# the executable's version resource states it: the package's 080812 is
+# beyond what an installer's version can hold.
+msi_version=$(sed -n 's/^project(Vorlund VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+website=$(sed -n 's/^VORLUND_WEBSITE:STRING=//p' "$build/CMakeCache.txt")
+msi_file=$build/Vorlund-$version-win64.msi
+"$root/scripts/windows-installer.sh" "$stage" "$msi_version" "$website" "$msi_file"
+echo "Built $build/Vorlund.exe, $zip_file and $msi_file"

@@ -144,9 +144,8 @@ done
 [ -z "$missing" ] && pass "the legend shows its nine lines" ||
     fail "the legend lacks the colours$missing"
 
-# Closing (Alt+F4, openbox's close) ends the program with status 0.
-xdotool windowactivate --sync "$id" 2>/dev/null
-xdotool key alt+F4
+# Closing ends the program with status 0.
+close_window "$id"
 if wait_for_exit "$pid" 30; then
     wait "$pid"
     status=$?

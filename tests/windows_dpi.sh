@@ -8,7 +8,12 @@ scale=$1
 shift
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The copy's Wine server ends before the copy goes.
+end_server() {
+    WINEPREFIX=$work/prefix "$(command -v wineserver || echo /usr/lib/wine/wineserver64)" -k \
+        2>/dev/null || true
+}
+trap 'end_server; rm -rf "$work"' EXIT
 cp -a "$WINEPREFIX" "$work/prefix"
 export WINEPREFIX=$work/prefix
 "$here/../scripts/wine-run.sh" reg add 'HKCU\Control Panel\Desktop' /v LogPixels \

@@ -74,6 +74,14 @@ has_colour() {
 # to a new window a moment after mapping it).
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
+# close_window ID: Alt+F4 to the active window, which openbox takes as its
+# close button: the window is asked to close as a person closes it. Wine's
+# windows and GTK's alike take the key this way once theirs is active.
+close_window() {
+    xdotool windowactivate --sync "$1" 2>/dev/null
+    xdotool key alt+F4
+}
+
 # Counting checks: pass WHAT, fail WHAT, and finish, which prints the count
 # and exits with the scripts' status.
 passes=0 failures=0
