@@ -129,7 +129,7 @@ void MainWindow::CompactSidePanel()
     const int border = m_sidePanel->FromDIP(5);
     for (size_t index : {size_t(0), items.size() - 1})
     {
-        wxStaticText* text = wxDynamicCast(items[index]->GetWindow(), wxStaticText);
+        wxStaticText* text = dynamic_cast<wxStaticText*>(items[index]->GetWindow());
         if (!text)
             continue;
         wxString label = text->GetLabel();

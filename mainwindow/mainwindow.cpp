@@ -131,7 +131,7 @@ void MainWindow::OnDpiChanged(wxDPIChangedEvent& event)
 // missing and scrolls its texts. Where the window fits, nothing changes.
 bool MainWindow::FitToDisplay()
 {
-    wxScrolledWindow* panel = wxDynamicCast(m_sidePanel, wxScrolledWindow);
+    wxScrolledWindow* panel = dynamic_cast<wxScrolledWindow*>(m_sidePanel);
     if (!panel || !GetSizer())
         return false;
     const int display = wxDisplay(this).GetClientArea().height;

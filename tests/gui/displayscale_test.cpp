@@ -125,7 +125,7 @@ TEST_F(DisplayScaleTest, NothingIsCutAndTheWindowFits)
 
     for (wxWindow* child : m_window->m_sidePanel->GetChildren())
     {
-        wxStaticText* text = wxDynamicCast(child, wxStaticText);
+        wxStaticText* text = dynamic_cast<wxStaticText*>(child);
         if (!text)
             continue;
         SCOPED_TRACE(text->GetLabel().utf8_str().data());
