@@ -144,13 +144,21 @@ done
 [ -z "$missing" ] && pass "the legend shows its nine lines" ||
     fail "the legend lacks the colours$missing"
 
-# Closing ends the program with status 0.
-close_window "$id"
+# Closing ends the program with status 0: on GTK through the window
+# manager's close; under Wine with Quit. (Wine in this X server at times
+# ignores the window manager's close once another Wine prefix has shown
+# windows on it; tests/windows_program_test.sh covers that close.)
+if [ "$wine" = --wine ]; then
+    xdotool mousemove --window "$id" $((WIDTH - 40 * scale)) $((HEIGHT - 22 * scale)) click 1
+else
+    close_window "$id"
+fi
 if wait_for_exit "$pid" 30; then
     wait "$pid"
     status=$?
     [ "$status" = 0 ] && pass "closed: status 0" || fail "closed: status $status"
 else
     fail "the program did not end when closed"
+    window_shot root "$shots/scale-$scale-3-not-closed.png"
 fi
 finish

@@ -14,6 +14,10 @@ end_server() {
         2>/dev/null || true
 }
 trap 'end_server; rm -rf "$work"' EXIT
+# The test prefix's own Wine server and programs end first: the copy then
+# holds the registry as it was last written, and no program of another
+# prefix is left on the display to take its input.
+"$(command -v wineserver || echo /usr/lib/wine/wineserver64)" -k 2>/dev/null || true
 cp -a "$WINEPREFIX" "$work/prefix"
 export WINEPREFIX=$work/prefix
 "$here/../scripts/wine-run.sh" reg add 'HKCU\Control Panel\Desktop' /v LogPixels \

@@ -54,6 +54,10 @@ check_equal "registry keys written" "$(rows Registry | awk -F'\t' '{print $2 ":"
     '1:Software\TALMOR\Vorlund'
 
 # --- Installed, run, upgraded and removed under Wine -------------------------
+# The test prefix's own Wine server and programs end first: the copy then
+# holds the registry as it was last written, and no program of another
+# prefix is left on the display to take its input.
+"$(command -v wineserver || echo /usr/lib/wine/wineserver64)" -k 2>/dev/null || true
 cp -a "$WINEPREFIX" "$work/prefix"
 export WINEPREFIX=$work/prefix
 # No menu entries of the desktop this runs on for Wine's shortcuts.
@@ -132,14 +136,17 @@ if wait_until 60 bash -c "xdotool search --all --onlyvisible --name '^$VORLUND_T
     pass "the installed program shows its window"
     id=$(xdotool search --all --onlyvisible --name "^$VORLUND_TITLE\$" | head -n 1)
     wait_until 20 window_painted "$id"
-    close_window "$id"
+    # Quit: see tests/display_scale_test.sh for why not the window
+    # manager's close here.
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    xdotool mousemove --window "$id" $((WIDTH - 40)) $((HEIGHT - 22)) click 1
     if wait_for_exit "$pid" 30; then
         wait "$pid"
         status=$?
-        [ "$status" = 0 ] && pass "the installed program closes: status 0" ||
-            fail "the installed program closes: status $status"
+        [ "$status" = 0 ] && pass "the installed program ends with Quit: status 0" ||
+            fail "the installed program ends with Quit: status $status"
     else
-        fail "the installed program did not end when closed"
+        fail "the installed program did not end with Quit"
     fi
 else
     fail "the installed program shows no window"

@@ -96,6 +96,9 @@ finish() {
 # start_openbox LOG: the window manager, in the background (its pid is
 # added to the array pids); answers whether it took the display.
 start_openbox() {
+    # A window manager that was killed leaves its mark on the root window;
+    # only the new one's mark says that it has taken the display.
+    xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null
     openbox --sm-disable > "$1" 2>&1 &
     pids+=($!)
     wait_until 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
