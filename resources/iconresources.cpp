@@ -10,14 +10,6 @@ namespace
 // The sizes the pictures are drawn at, smallest first.
 const int kDrawnSizes[] = {16, 20, 24, 32, 40, 48};
 
-int DrawnSizeFor(int pixels)
-{
-    for (int size : kDrawnSizes)
-        if (size >= pixels)
-            return size;
-    return kDrawnSizes[sizeof kDrawnSizes / sizeof kDrawnSizes[0] - 1];
-}
-
 } // namespace
 
 #ifdef __WXMSW__
@@ -49,6 +41,15 @@ wxIcon LoadIconResource(const wxString& name, int pixels)
 
 namespace
 {
+
+// The drawn size to show at `pixels`: that size, else the next larger one.
+int DrawnSizeFor(int pixels)
+{
+    for (int size : kDrawnSizes)
+        if (size >= pixels)
+            return size;
+    return kDrawnSizes[sizeof kDrawnSizes / sizeof kDrawnSizes[0] - 1];
+}
 
 // Elsewhere the pictures are compiled in as XPM data.
 const char* const* XpmOf(const wxString& name, int size)
