@@ -1,5 +1,6 @@
 #include "app/vorlundapp.h"
 
+#include "app/desktop.h"
 #include "mainwindow/mainwindow.h"
 
 #include <wx/image.h>
@@ -35,6 +36,7 @@ bool VorlundApp::OnInit()
     wxImage::AddHandler(new wxPNGHandler);
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxGIFHandler);
+    KeepNoRecentFiles();
 
     const wxString title =
         _("Vorlund - File Inventory and Disk Usage Analyzer");

@@ -6,8 +6,9 @@
 // folders are followed (the benchmark's file system types every entry).
 // The lookups of the folders above cost little: they are cached by then,
 // and the whole program takes under a quarter of its cold time warm.
-#include "bench/folderargs.h"
+#include "cli/arguments.h"
 #include "core/dirio.h"
+#include "core/foldertotal.h"
 #include "core/walkpool.h"
 
 #include <cstdio>
@@ -19,7 +20,7 @@
 namespace
 {
 
-using Pool = vorlund::WalkPool<std::string>;
+using Pool = vorlund::WalkJob<std::string>;
 
 // Reads the folder at `path`, hands its subfolders to the pool; 1 when it
 // could be read.
@@ -33,6 +34,7 @@ std::uint64_t ReadOne(Pool& pool, const std::string& path)
         if (type == DT_DIR && std::strcmp(name, ".") != 0 &&
             std::strcmp(name, "..") != 0)
             subfolders.push_back(path + '/' + name);
+        return true;
     });
     close(fd);
     pool.Share(subfolders);
@@ -43,11 +45,15 @@ std::uint64_t ReadOne(Pool& pool, const std::string& path)
 
 int main(int argc, char** argv)
 {
-    unsigned threads = 0;
-    const char* folder = nullptr;
-    if (!ReadFolderArgs("read-folders", argc, argv, threads, folder))
-        return 1;
-    Pool* self = nullptr; // the walk shares through the pool it runs in
+    vorlund::FolderArgs args;
+    if (!vorlund::ReadFolderArgs(argc, argv, args) || args.help)
+    {
+        std::fprintf(stderr, "usage: read-folders [--threads N] FOLDER\n");
+        return 2;
+    }
+    const char* folder = args.folder;
+    const unsigned threads = args.threads ? args.threads : vorlund::DefaultWalkThreads();
+    Pool* self = nullptr; // the walk shares through the job it runs in
     Pool pool(threads, [&](std::string&& path) { return ReadOne(*self, path); });
     self = &pool;
     const std::string root = folder;

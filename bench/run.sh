@@ -26,7 +26,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
 drop_caches() { sync && echo 3 > /proc/sys/vm/drop_caches; }
 
 expected=$(cat "$tree.total")
-ours=$("$build/bench/vorlund-total" "$tree")
+ours=$("$build/vorlund-total" "$tree")
 wx=$("$build/bench/wx-total" "$tree")
 echo "tree total: $expected bytes (generator), vorlund-total $ours, wxDir::GetTotalSize $wx"
 [ "$ours" = "$expected" ] || { echo "vorlund-total disagrees with the generator" >&2; exit 1; }
@@ -35,10 +35,10 @@ echo
 echo "== Warm cache: $runs runs each, interleaved =="
 v=(); d=(); w=(); o=()
 for _ in $(seq 1 "$runs"); do
-    v+=("$(seconds "$build/bench/vorlund-total" "$tree")")
+    v+=("$(seconds "$build/vorlund-total" "$tree")")
     d+=("$(seconds du -sb "$tree")")
     w+=("$(seconds "$build/bench/wx-total" "$tree")")
-    o+=("$(seconds "$build/bench/vorlund-total" --threads 1 "$tree")")
+    o+=("$(seconds "$build/vorlund-total" --threads 1 "$tree")")
 done
 mv_=$(median "${v[@]}"); md=$(median "${d[@]}"); mw=$(median "${w[@]}"); mo=$(median "${o[@]}")
 printf '%-26s median %7.3f s   runs: %s\n' "vorlund-total" "$mv_" "${v[*]}"
@@ -56,7 +56,7 @@ if ! drop_caches 2>/dev/null; then
 else
     v=(); d=(); f=()
     for _ in $(seq 1 "$runs"); do
-        drop_caches; v+=("$(seconds "$build/bench/vorlund-total" "$tree")")
+        drop_caches; v+=("$(seconds "$build/vorlund-total" "$tree")")
         drop_caches; d+=("$(seconds du -sb "$tree")")
         drop_caches; f+=("$(seconds "$build/bench/read-folders" "$tree")")
     done
@@ -71,7 +71,7 @@ else
     echo "vorlund-total / read-folders:      $(ratio "$mv_" "$mf")  (what sizing the files adds)"
     # Where a cold walk's time goes: the kernel's CPU time reading the
     # metadata, which two cores can share at best.
-    drop_caches; ours=$( { /usr/bin/time -f '%e %U %S' "$build/bench/vorlund-total" "$tree" > /dev/null; } 2>&1 | tail -n 1)
+    drop_caches; ours=$( { /usr/bin/time -f '%e %U %S' "$build/vorlund-total" "$tree" > /dev/null; } 2>&1 | tail -n 1)
     drop_caches; theirs=$( { /usr/bin/time -f '%e %U %S' du -sb "$tree" > /dev/null; } 2>&1 | tail -n 1)
     drop_caches; floor=$( { /usr/bin/time -f '%e %U %S' "$build/bench/read-folders" "$tree" > /dev/null; } 2>&1 | tail -n 1)
     read -r e u k <<< "$ours"; echo "one more run, vorlund-total: $e s elapsed, $u s user, $k s kernel CPU"
@@ -92,7 +92,7 @@ echo "== Peak memory of vorlund-total =="
 small=$tree/d1
 for folder in "$small" "$flat" "$tree"; do
     files=$(find "$folder" -type f | wc -l)
-    kb=$(/usr/bin/time -f %M "$build/bench/vorlund-total" "$folder" 2>&1 >/dev/null | tail -n 1)
+    kb=$(/usr/bin/time -f %M "$build/vorlund-total" "$folder" 2>&1 >/dev/null | tail -n 1)
     printf '%8d files: %6d KB peak resident\n' "$files" "$kb"
 done
 

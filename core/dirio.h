@@ -15,7 +15,9 @@
 #ifdef VORLUND_HAVE_OPENAT
 
 #ifdef __linux__
+#include <linux/magic.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #endif
 
 #include <cerrno>
@@ -70,11 +72,65 @@ inline int OpenFolderAt(int base, const std::string& path,
     return fd;
 }
 
-// An error that says an entry is gone or was replaced since its folder was
-// read: churn, not something that could not be read.
-inline bool Vanished(int error)
+// What an entry counts in a total: its own length for a regular file and
+// for a symbolic link (the length of the path it holds, as du counts it:
+// never its target's), nothing for anything else (folders, fifos, sockets,
+// devices).
+inline std::uint64_t OwnLength(const struct stat& info)
 {
-    return error == ENOENT || error == ENOTDIR || error == ELOOP;
+    return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)
+               ? static_cast<std::uint64_t>(info.st_size)
+               : 0;
+}
+
+// The kinds of file system a walk tells apart.
+enum class FileSystemKind
+{
+    Disk,   // a local one: what its files report is what they hold
+    Pseudo, // a kernel pseudo file system (proc, sysfs and their kin): its
+            // files report sizes (/proc/kcore alone about 128 TiB) but hold
+            // no disk space, and count 0
+    Remote, // a network share or a FUSE file system: each request may wait
+            // on the network, and more of them in flight help
+};
+
+// The kind of file system the open folder fd is on.
+inline FileSystemKind KindOf(int fd)
+{
+#ifdef __linux__
+    struct statfs info;
+    if (fstatfs(fd, &info) != 0)
+        return FileSystemKind::Disk;
+    switch (static_cast<unsigned long>(info.f_type))
+    {
+    case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC: case SECURITYFS_MAGIC: case SELINUX_MAGIC:
+    case SMACK_MAGIC: case CGROUP_SUPER_MAGIC: case CGROUP2_SUPER_MAGIC:
+    case DEVPTS_SUPER_MAGIC: case BPF_FS_MAGIC: case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC: case BINFMTFS_MAGIC: case NSFS_MAGIC:
+    case 0x62656570: // configfs
+    case 0x65735543: // fusectl
+    case 0x19800202: // mqueue
+        return FileSystemKind::Pseudo;
+    case NFS_SUPER_MAGIC: case SMB_SUPER_MAGIC: case CODA_SUPER_MAGIC:
+    case NCP_SUPER_MAGIC: case AFS_SUPER_MAGIC: case V9FS_MAGIC:
+    case CIFS_SUPER_MAGIC: case SMB2_SUPER_MAGIC:
+    case FUSE_SUPER_MAGIC: // sshfs, rclone, s3fs, virtiofs, ...
+    case 0x00C36400: // ceph
+    case 0x6B414653: // kafs
+    case 0x0BD00BD0: // lustre
+    case 0x01161970: // gfs2
+    case 0x7461636F: // ocfs2
+    case 0x19830326: // orangefs
+    case 0x47504653: // gpfs
+        return FileSystemKind::Remote;
+    default:
+        return FileSystemKind::Disk;
+    }
+#else
+    (void)fd;
+    return FileSystemKind::Disk;
+#endif
 }
 
 // Opens a folder by a path from the working directory (see OpenFolderAt).
@@ -84,10 +140,11 @@ inline int OpenFolder(const std::string& path, int flags = kOpenFlags)
 }
 
 #ifdef SYS_getdents64
-// Calls visit(name, type) for each entry of the open folder fd. Reads the
-// entries straight into a per-thread buffer: opendir would add an
-// allocation and three system calls per folder. Answers false when reading
-// failed (errno tells why); the entries visited before stand.
+// Calls visit(name, type) for each entry of the open folder fd, until it
+// answers false. Reads the entries straight into a per-thread buffer:
+// opendir would add an allocation and three system calls per folder.
+// Answers false when reading failed (errno tells why); the entries visited
+// before stand.
 template <typename Visit>
 inline bool ForEachEntry(int fd, Visit visit)
 {
@@ -108,7 +165,8 @@ inline bool ForEachEntry(int fd, Visit visit)
         for (long at = 0; at < got;)
         {
             const Entry64* entry = reinterpret_cast<const Entry64*>(buffer + at);
-            visit(entry->name, entry->type);
+            if (!visit(entry->name, entry->type))
+                return true;
             at += entry->length;
         }
     }
@@ -127,7 +185,8 @@ inline bool ForEachEntry(int fd, Visit visit)
     }
     errno = 0;
     while (const dirent* entry = readdir(listing))
-        visit(entry->d_name, entry->d_type);
+        if (!visit(entry->d_name, entry->d_type))
+            break;
     const int error = errno;
     closedir(listing);
     errno = error;

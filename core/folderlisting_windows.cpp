@@ -1,30 +1,50 @@
 // One level of a folder on Windows, read with FindFirstFileExW: kinds,
-// lengths and the hidden and system attributes come with the listing.
+// lengths and the hidden and system attributes come with the listing, so
+// no entry is asked about on its own.
 #include "core/folderlisting.h"
 
+#include "core/foldertotal.h"
 #include "core/winpath.h"
 
 namespace vorlund
 {
 
-FolderListing ListFolder(const std::string& path)
+FolderListing ListFolder(const std::string& path, WalkControl* control)
 {
     FolderListing listing;
     const std::wstring folder = winpath::ExtendedPath(path);
     if (folder.empty())
         return listing;
     listing.opened = winpath::ForEachFound(folder, [&](const WIN32_FIND_DATAW& found) {
+        if (control && control->Stopped())
+        {
+            listing.stopped = true;
+            return;
+        }
         FolderEntry entry;
-        entry.name = winpath::NameOf(found);
+        const std::string name = winpath::NameOf(found);
+        entry.nameAt = static_cast<std::uint32_t>(listing.names.size());
+        listing.names.insert(listing.names.end(), name.c_str(), name.c_str() + name.size() + 1);
+        entry.error = 0;
         // A junction or a link to a folder is a folder: it drills into its
-        // target.
+        // target, and counts its own length.
         entry.isFolder = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        entry.isLink = winpath::NamesAnotherPlace(found);
         entry.hidden = winpath::IsHidden(found);
-        entry.size = 0;
-        entry.sizeKnown = !entry.isFolder && winpath::FileLength(folder, found, entry.size);
-        listing.entries.push_back(std::move(entry));
+        entry.sizeKnown = !entry.isFolder || entry.isLink;
+        entry.size = entry.sizeKnown ? winpath::OwnLength(found) : 0;
+        listing.entries.push_back(entry);
+        if (control)
+            control->Count(1, 0);
     });
     return listing;
+}
+
+std::string LinkTarget(const std::string&)
+{
+    // The window names a link's target on POSIX systems only: on Windows a
+    // reparse point's data takes a handle and a control call to read.
+    return std::string();
 }
 
 } // namespace vorlund

@@ -17,55 +17,14 @@ namespace
 
 std::atomic<int> g_runningThreads{0};
 
-// The FolderTotals handed back and waiting to be lent again. Never
-// destroyed: an abandoned scan's thread may hand its walk back while the
-// program is ending, after static objects have gone.
-struct Shelf
-{
-    std::mutex mutex;
-    std::unique_ptr<FolderTotals> idle;
-};
-
-Shelf& TheShelf()
-{
-    static Shelf* shelf = new Shelf;
-    return *shelf;
-}
-
-void HandBack(FolderTotals* returned)
-{
-    std::unique_ptr<FolderTotals> totals(returned);
-    Shelf& shelf = TheShelf();
-    {
-        std::lock_guard<std::mutex> lock(shelf.mutex);
-        if (!shelf.idle)
-            shelf.idle = std::move(totals);
-    }
-    // A second one, left over from an abandoned scan, ends here, its
-    // threads joined outside the lock.
-}
-
 } // namespace
-
-std::shared_ptr<FolderTotals> LendFolderTotals()
-{
-    std::unique_ptr<FolderTotals> totals;
-    {
-        Shelf& shelf = TheShelf();
-        std::lock_guard<std::mutex> lock(shelf.mutex);
-        totals = std::move(shelf.idle);
-    }
-    if (!totals)
-        totals = std::make_unique<FolderTotals>();
-    return std::shared_ptr<FolderTotals>(totals.release(), HandBack);
-}
 
 struct FolderScan::State
 {
     std::string path;
     bool withHidden = false;
-    std::shared_ptr<FolderTotals> totals; // released by the thread at its end
-    WalkControl control;                  // the stop, and the counters
+    WalkMethod method = WalkMethod::Native;
+    WalkControl control; // the stop, and the counters
 
     // Written by the thread before `listed` is set, then never again.
     FolderListing listing;
@@ -96,13 +55,12 @@ struct FolderScan::State
     }
 };
 
-FolderScan::FolderScan(std::string path, bool withHidden,
-                       std::shared_ptr<FolderTotals> totals)
+FolderScan::FolderScan(std::string path, bool withHidden, WalkMethod method)
     : m_state(std::make_shared<State>())
 {
     m_state->path = std::move(path);
     m_state->withHidden = withHidden;
-    m_state->totals = std::move(totals);
+    m_state->method = method;
     g_runningThreads.fetch_add(1);
     try
     {
@@ -124,7 +82,14 @@ FolderScan::~FolderScan()
 
 void FolderScan::Run(std::shared_ptr<State> state)
 {
-    FolderListing listing = ListFolder(state->path);
+    FolderListing listing = ListFolder(state->path, &state->control);
+    if (listing.stopped)
+    {
+        // Not listed in full: nothing of it is told.
+        state->Tell();
+        g_runningThreads.fetch_sub(1);
+        return;
+    }
     for (std::size_t i = 0; i < listing.entries.size(); ++i)
     {
         const FolderEntry& entry = listing.entries[i];
@@ -137,24 +102,35 @@ void FolderScan::Run(std::shared_ptr<State> state)
     state->listed.store(true, std::memory_order_release);
     state->Tell();
 
+    FolderTotals totals(state->method);
     for (std::size_t i = 0; i < state->subfolders.size(); ++i)
     {
         if (state->control.Stopped())
             break;
-        const std::string& name = state->listing.entries[state->subfolders[i]].name;
-        state->SetCurrent(name);
-        std::string path = state->path;
-        AppendName(path, name.c_str());
-        const FolderTotal total = state->totals->Total(path, &state->control);
-        if (total.stopped)
-            break;
-        state->SetCurrent(std::string());
+        const FolderEntry& entry = state->listing.entries[state->subfolders[i]];
+        FolderTotal total;
+        if (entry.isLink)
+        {
+            // A link to a folder: its own length, as in any total.
+            total.isFolder = true;
+            total.bytes = entry.size;
+            total.missed = entry.sizeKnown ? 0 : 1;
+            state->control.Count(0, total.bytes);
+        }
+        else
+        {
+            const char* name = state->listing.Name(entry);
+            state->SetCurrent(name);
+            total = totals.Total(JoinPath(state->path, name), &state->control);
+            if (total.stopped)
+                break;
+            state->SetCurrent(std::string());
+        }
         state->totalsOf[i] = total;
         state->done.store(i + 1, std::memory_order_release);
         state->Tell();
     }
     state->SetCurrent(std::string());
-    state->totals.reset(); // back to be lent again
     state->Tell();
     g_runningThreads.fetch_sub(1);
 }
@@ -212,6 +188,11 @@ FolderTotal FolderScan::SubfolderTotal(std::size_t i) const
 bool FolderScan::Finished() const
 {
     return Listed() && TotalsDone() == m_state->subfolders.size();
+}
+
+FolderListing FolderScan::TakeListing()
+{
+    return std::move(m_state->listing);
 }
 
 ScanProgress FolderScan::Progress() const

@@ -1,8 +1,9 @@
 // The scan of one level of one folder, run off the caller's thread so that
 // a window can stay alive while it runs: the folder is listed once, then
 // the recursive total of each of its subfolders is computed, one after the
-// other in the order of the listing. The caller polls for what is done and
-// may stop the scan at any time; nothing here calls back.
+// other in the order of the listing (a link to a folder counts its own
+// length and is not walked). The caller polls for what is done and may
+// stop the scan at any time; nothing here calls back.
 #ifndef VORLUND_CORE_FOLDERSCAN_H
 #define VORLUND_CORE_FOLDERSCAN_H
 
@@ -25,15 +26,10 @@ struct ScanProgress
     std::size_t done = 0;       // subfolders totalled
     std::size_t subfolders = 0; // of how many; 0 until the folder is listed
     std::string current;        // the subfolder being totalled, else empty
-    std::uint64_t items = 0;    // entries counted below the subfolders
+    std::uint64_t items = 0;    // entries read: the level's, and below the
+                                // subfolders
     std::uint64_t bytes = 0;    // bytes counted below the subfolders
 };
-
-// Lends a FolderTotals to one scan at a time. The one handed back when its
-// scan ended is lent again; a scan that was abandoned while its walk still
-// waits on the disk keeps its own until the walk returns, and the next
-// scan gets a new one meanwhile.
-std::shared_ptr<FolderTotals> LendFolderTotals();
 
 class FolderScan
 {
@@ -41,13 +37,13 @@ public:
     // Starts the scan of `path` (the file system's bytes) at once, on a
     // thread of its own. Without `withHidden`, hidden entries of the level
     // are left out (a subfolder's total still counts the hidden entries
-    // below it). The walks use `totals`, which nobody else may use until
-    // the scan's thread has ended; the scan keeps it alive until then.
+    // below it). The totals are the walk of `method`.
     FolderScan(std::string path, bool withHidden,
-               std::shared_ptr<FolderTotals> totals);
+               WalkMethod method = WalkMethod::Native);
     // Stops the scan without waiting for its thread: a walk still inside a
     // system call finishes on that thread later, and what it counted is
-    // thrown away.
+    // thrown away; the walkers that are not inside such a call go on to
+    // serve the scans after it.
     ~FolderScan();
     FolderScan(const FolderScan&) = delete;
     FolderScan& operator=(const FolderScan&) = delete;
@@ -77,6 +73,9 @@ public:
 
     // Listed, and every subfolder totalled (none when it was not opened).
     bool Finished() const;
+    // Once Finished, hands the listing over (its names block among it);
+    // Listing() is empty afterwards.
+    FolderListing TakeListing();
     ScanProgress Progress() const;
 
     // How many scans' threads are running in the process, abandoned ones

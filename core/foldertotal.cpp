@@ -24,26 +24,24 @@ unsigned DefaultWalkThreads()
     return std::clamp(cores * 8, 8u, 32u);
 }
 
+unsigned RemoteWalkThreads()
+{
+    return 64;
+}
+
 FolderTotals::FolderTotals(WalkMethod method, unsigned threads)
-    : m_method(method), m_threads(std::max(1u, threads))
+    : m_native(method == WalkMethod::Native && HaveNativeWalk()), m_threads(threads)
 {
 }
 
-FolderTotals::~FolderTotals() = default;
-
 FolderTotal FolderTotals::Total(const std::string& path, WalkControl* control)
 {
-    if (m_method == WalkMethod::Native)
-    {
-        if (!m_walk && !m_noNativeWalk)
-        {
-            m_walk = MakeNativeWalk(m_threads);
-            m_noNativeWalk = !m_walk;
-        }
-        if (m_walk)
-            return m_walk->Total(path, control);
-    }
-    return PortableTotal(path, control);
+    if (!m_native)
+        return PortableTotal(path, control);
+    const WalkWidth width = m_threads ? WalkWidth{m_threads, m_threads, true}
+                                      : WalkWidth{DefaultWalkThreads(),
+                                                  RemoteWalkThreads(), false};
+    return NativeTotal(path, width, control);
 }
 
 } // namespace vorlund

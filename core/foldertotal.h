@@ -1,23 +1,26 @@
-// Recursive folder totals: the sum of the lengths of every regular file at
-// any depth below a folder.
+// Recursive folder totals: the sum of the lengths of every file at any
+// depth below a folder, as the entries themselves report them.
 //
 // What counts: regular files, hidden ones included, each with its length
-// (st_size: a sparse file counts its full length); a symbolic link to a
-// regular file counts as its target's length. Nothing else counts: folders,
-// fifos, sockets, devices, dangling links. Symbolic links to folders are
-// never followed, so no loop of links can make a walk long or count twice.
-// Hard links count once per path. Folders on kernel pseudo file systems
-// (proc, sysfs and their kin) hold no disk space and count 0. Whatever
-// cannot be read below the folder (a folder without permission, an entry
-// that vanishes mid-walk) is passed over and the walk goes on; what could
-// not be read, as against what vanished, is counted in the total's
-// `missed`, so that a total that is short is never taken for a whole one.
+// (st_size: a sparse file counts its full length), and symbolic links, each
+// with its own length (the path it holds, as du counts it), never its
+// target's. Nothing else counts: folders, fifos, sockets, devices. Links to
+// folders are never followed below the folder asked about, so no loop of
+// links can make a walk long or count twice; the folder asked about may
+// itself be a link, and is then the folder it names. Hard links count once
+// per path. Folders on kernel pseudo file systems (proc, sysfs and their
+// kin) hold no disk space and count 0. Whatever cannot be read below the
+// folder (a folder without permission, a file whose size cannot be asked
+// for) is passed over and the walk goes on; what could not be read, as
+// against what vanished, is counted in the total's `missed`, so that a
+// total that is short is never taken for a whole one.
 //
 // Paths are the file system's bytes; no encoding is assumed. On Windows they
 // are UTF-16 names held as WTF-8 (see pathtext.h); there a reparse point
-// that stands for another place (junction, symbolic link, mount point) is
-// not descended, a cloud placeholder counts its length without being opened,
-// and hidden means the hidden or the system attribute.
+// that stands for another place (junction, symbolic link, mount point)
+// counts the length its folder's listing gives it and is not descended, a
+// cloud placeholder counts its length without being opened, and hidden
+// means the hidden or the system attribute.
 #ifndef VORLUND_CORE_FOLDERTOTAL_H
 #define VORLUND_CORE_FOLDERTOTAL_H
 
@@ -30,13 +33,10 @@
 namespace vorlund
 {
 
-class NativeWalk;
-
 struct FolderTotal
 {
     // False when the path is not a folder that can be opened (missing, not
-    // a folder, no permission); `bytes` is then 0. A symbolic link to a
-    // folder is a folder whose total is 0: it is not descended into.
+    // a folder, no permission); `bytes` is then 0.
     bool isFolder = false;
     std::uint64_t bytes = 0;
     // True when the walk was stopped through its WalkControl before it had
@@ -45,14 +45,15 @@ struct FolderTotal
     // What could not be read: folders that could not be opened or read
     // (the folder itself included: then `isFolder` is false), and entries
     // whose size could not be asked for. 0 for a whole total. Entries that
-    // vanish while the walk runs are not counted: they are gone, not unread.
+    // vanish while the walk runs are not counted: they are gone, not unread
+    // (readfailure.h tells the two apart).
     std::uint64_t missed = 0;
 };
 
 // Shared between a walk and whoever watches it from another thread. The
-// walk reads `stop` once per folder and adds to the counters once per
-// folder, so neither slows it measurably. The counters keep growing over
-// every walk given the same control.
+// walk reads `stop` and adds to the counters once per folder and once per
+// thousand entries of a large one, so neither slows it measurably. The
+// counters keep growing over every walk given the same control.
 struct WalkControl
 {
     std::atomic<bool> stop{false};       // set to end the walk early
@@ -85,11 +86,16 @@ enum class WalkMethod
     Portable,
 };
 
-// The number of threads a native walk uses by default: eight per core,
+// The number of threads a native walk uses on a local disk: eight per core,
 // bounded. On a cold cache a walk waits for the disk, and more requests in
 // flight help: on two cores, 16 threads took 0.87 of the time of 8 cold, the
 // same warm; 32 or more gained nothing more.
 unsigned DefaultWalkThreads();
+
+// The number of threads a native walk uses from the first folder on a
+// remote file system on (NFS, SMB, FUSE and their kin): there each request
+// waits on the network, and the walk is bound by how many are in flight.
+unsigned RemoteWalkThreads();
 
 // Lowers the scheduling priority of the calling thread, and on Linux of the
 // threads it starts from then on (a walk's pool among them, which inherits
@@ -97,27 +103,25 @@ unsigned DefaultWalkThreads();
 // of a dozen walkers that fill every core. Best effort.
 void RunInBackground();
 
-// Computes folder totals with a pool of threads kept between calls, so that
-// many small totals in a row pay no thread start-up. One total at a time:
-// Total is not to be called from several threads at once.
+// Computes folder totals on the process's walker threads, which are kept
+// between calls, so that many small totals in a row pay no thread
+// start-up. Totals may be asked for from several threads at once.
 class FolderTotals
 {
 public:
+    // `threads`: how many threads a native walk uses at most, the caller
+    // included; 0 for DefaultWalkThreads, raised to RemoteWalkThreads on a
+    // remote file system.
     explicit FolderTotals(WalkMethod method = WalkMethod::Native,
-                          unsigned threads = DefaultWalkThreads());
-    ~FolderTotals();
-    FolderTotals(const FolderTotals&) = delete;
-    FolderTotals& operator=(const FolderTotals&) = delete;
+                          unsigned threads = 0);
 
     // The total of `path`. With a `control`, the walk can be stopped and
     // watched from another thread; the control must outlive the call.
     FolderTotal Total(const std::string& path, WalkControl* control = nullptr);
 
 private:
-    WalkMethod m_method;
-    unsigned m_threads;
-    std::unique_ptr<NativeWalk> m_walk; // started on the first native total
-    bool m_noNativeWalk = false;        // the platform has none
+    bool m_native;
+    unsigned m_threads; // 0: the default
 };
 
 } // namespace vorlund

@@ -13,18 +13,23 @@ namespace vorlund
 
 FolderTotal PortableTotal(const std::string& path, WalkControl* control);
 
-// One platform's parallel walk; it keeps its threads between totals.
-class NativeWalk
+// How many threads one walk may use: on a local disk, and from the first
+// folder on a remote file system on; `fixed` when the caller chose.
+struct WalkWidth
 {
-public:
-    virtual ~NativeWalk() = default;
-    // See FolderTotals::Total.
-    virtual FolderTotal Total(const std::string& path, WalkControl* control) = 0;
+    unsigned disk;
+    unsigned remote;
+    bool fixed;
 };
 
-// The platform's walk on `threads` threads (at least 1); null where the
-// platform has none and the portable walk stands in.
-std::unique_ptr<NativeWalk> MakeNativeWalk(unsigned threads);
+// Whether the platform has a parallel walk of its own; where it has none
+// the portable walk stands in.
+bool HaveNativeWalk();
+
+// The platform's parallel walk, on the process's walkers; see
+// FolderTotals::Total.
+FolderTotal NativeTotal(const std::string& path, const WalkWidth& width,
+                        WalkControl* control);
 
 #ifdef VORLUND_WALK_TEST_HOOKS
 // Seams for tests, compiled into the tests' build of the walk only.

@@ -2,6 +2,8 @@
 // instead of recursion.
 #include "core/foldertotal_internal.h"
 
+#include "core/readfailure.h"
+
 #include <filesystem>
 #include <vector>
 
@@ -13,36 +15,35 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// Length of a regular file, or of a link's target when that is one; else 0.
-std::uint64_t EntryLength(const fs::directory_entry& entry)
+// Counts what could not be read, unless it vanished.
+void Missed(FolderTotal& result, WalkControl* control, const fs::path& path,
+            bool folder, const std::error_code& error)
 {
-    std::error_code error;
-    const fs::file_status own = entry.symlink_status(error);
-    if (error)
-        return 0;
-    fs::file_status target = own;
-    if (fs::is_symlink(own))
-    {
-        target = fs::status(entry.path(), error);
-        if (error)
-            return 0;
-    }
-    if (!fs::is_regular_file(target))
-        return 0;
-    const std::uintmax_t length = fs::file_size(entry.path(), error);
-    return error ? 0 : length;
-}
-
-// Counts a folder that could not be read, unless it vanished.
-void Missed(FolderTotal& result, WalkControl* control, const fs::path& folder,
-            const std::error_code& error)
-{
-    if (error == std::errc::no_such_file_or_directory ||
-        error == std::errc::not_a_directory)
+    if (EntryVanished(error))
         return;
     ++result.missed;
     if (control && control->unreadable)
-        control->unreadable(folder.u8string(), true, error.value());
+        control->unreadable(path.u8string(), folder, error.value());
+}
+
+// What an entry that is not a folder counts: a regular file its length, a
+// link its own (the path it holds), anything else nothing.
+std::uint64_t EntryLength(const fs::directory_entry& entry, FolderTotal& result,
+                          WalkControl* control)
+{
+    std::error_code error;
+    const fs::file_status own = entry.symlink_status(error);
+    std::uintmax_t length = 0;
+    if (!error && fs::is_symlink(own))
+        length = fs::read_symlink(entry.path(), error).native().size();
+    else if (!error && fs::is_regular_file(own))
+        length = fs::file_size(entry.path(), error);
+    if (error)
+    {
+        Missed(result, control, entry.path(), false, error);
+        return 0;
+    }
+    return length;
 }
 
 } // namespace
@@ -52,12 +53,11 @@ FolderTotal PortableTotal(const std::string& path, WalkControl* control)
     FolderTotal result;
     std::error_code error;
     const fs::path root(path);
-    const fs::file_status own = fs::symlink_status(root, error);
+    // A link given as the folder is the folder it names.
+    const fs::file_status own = fs::status(root, error);
     if (error)
-        return result;
-    if (fs::is_symlink(own))
     {
-        result.isFolder = fs::is_directory(fs::status(root, error)) && !error;
+        Missed(result, control, root, true, error);
         return result;
     }
     if (!fs::is_directory(own))
@@ -65,7 +65,7 @@ FolderTotal PortableTotal(const std::string& path, WalkControl* control)
     fs::directory_iterator probe(root, error);
     if (error)
     {
-        Missed(result, control, root, error);
+        Missed(result, control, root, true, error);
         return result;
     }
     result.isFolder = true;
@@ -89,10 +89,10 @@ FolderTotal PortableTotal(const std::string& path, WalkControl* control)
             if (it->is_directory(typeError) && !it->is_symlink(typeError))
                 pending.push_back(it->path());
             else
-                bytes += EntryLength(*it);
+                bytes += EntryLength(*it, result, control);
         }
         if (error)
-            Missed(result, control, folder, error);
+            Missed(result, control, folder, true, error);
         result.bytes += bytes;
         if (control)
             control->Count(entries, bytes);

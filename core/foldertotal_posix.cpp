@@ -1,15 +1,18 @@
 // The native folder total on POSIX systems: folders are read relative to
-// their descriptors by a pool of threads that share the pending folders.
+// their descriptors by the process's walkers, which share the pending
+// folders, and the entries of a large folder in batches.
 #include "core/foldertotal_internal.h"
 
 #include "core/dirio.h"
 #include "core/pathtext.h"
+#include "core/readfailure.h"
 #include "core/walkpool.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <variant>
 #include <vector>
 
 #ifdef VORLUND_HAVE_OPENAT
@@ -17,10 +20,7 @@
 #endif
 
 #ifdef __linux__
-#include <linux/magic.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 #endif
 
@@ -29,41 +29,13 @@ namespace vorlund
 
 #ifdef VORLUND_HAVE_OPENAT
 
+using dirio::FileSystemKind;
 using dirio::ForEachEntry;
-using dirio::Vanished;
 using dirio::kOpenFlags;
 using dirio::OpenFolder;
 
 namespace
 {
-
-// Kernel pseudo file systems: their files report sizes (/proc/kcore alone
-// about 128 TiB) but hold no disk space.
-bool OnPseudoFileSystem(int fd)
-{
-#ifdef __linux__
-    struct statfs info;
-    if (fstatfs(fd, &info) != 0)
-        return false;
-    switch (static_cast<unsigned long>(info.f_type))
-    {
-    case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEBUGFS_MAGIC:
-    case TRACEFS_MAGIC: case SECURITYFS_MAGIC: case SELINUX_MAGIC:
-    case SMACK_MAGIC: case CGROUP_SUPER_MAGIC: case CGROUP2_SUPER_MAGIC:
-    case DEVPTS_SUPER_MAGIC: case BPF_FS_MAGIC: case PSTOREFS_MAGIC:
-    case EFIVARFS_MAGIC: case BINFMTFS_MAGIC: case NSFS_MAGIC:
-    case 0x62656570: // configfs
-    case 0x65735543: // fusectl
-    case 0x19800202: // mqueue
-        return true;
-    default:
-        return false;
-    }
-#else
-    (void)fd;
-    return false;
-#endif
-}
 
 // `relative` followed by `name`; an empty `relative` is the folder itself.
 void AppendRelative(std::string& relative, const char* name)
@@ -74,11 +46,11 @@ void AppendRelative(std::string& relative, const char* name)
         AppendName(relative, name);
 }
 
-
-// A folder kept open while folders found in it wait for a thread: they are
-// opened relative to it, so renaming or moving it (or anything above it)
-// mid-walk cannot make them unreachable. Closed when the last walk or
-// pending folder that reaches through it lets go.
+// A folder kept open while what was found in it waits for a thread
+// (subfolders, batches of entries to size): they are reached relative to
+// it, so renaming or moving it (or anything above it) mid-walk cannot make
+// them unreachable. Closed when the last walk or task that reaches through
+// it lets go.
 class HeldFolder
 {
 public:
@@ -129,7 +101,32 @@ struct PendingFolder
     Anchor anchor;
     std::string relative; // the folder's path from its anchor
     dev_t parentDevice;
+    bool remote;          // its parent is on a remote file system
 };
+
+// Entries of one large folder, sized by whichever thread takes them: the
+// names, each ended by a zero byte, in the folder that `folder` holds.
+struct SizeBatch
+{
+    Anchor folder;
+    std::string names;
+    std::uint32_t count;
+};
+
+using Task = std::variant<PendingFolder, SizeBatch>;
+
+// How a folder's entries are sized: the first `inlineCount` that need a
+// request by the thread that reads the folder, the rest in batches of
+// `batch` shared with the other threads. On a remote file system each
+// request waits on the network, and small batches spread them sooner.
+struct Batching
+{
+    std::size_t inlineCount;
+    std::size_t batch;
+};
+
+const Batching kDiskBatching{2048, 1024};
+const Batching kRemoteBatching{32, 32};
 
 // How many folders a walk may hold open at once. Each thread also has up to
 // two descriptors open while it walks, and the process the walk runs in
@@ -154,61 +151,65 @@ int HoldBudget(unsigned threads)
     return static_cast<int>(std::clamp(spare / 2, 0L, kCap));
 }
 
-} // namespace
-
-namespace
-{
-
-class PosixWalk : public NativeWalk
+// One total: its job on the walkers, what it has missed and holds open.
+class PosixTotal
 {
 public:
-    explicit PosixWalk(unsigned threads)
-        : m_threads(threads),
-          m_pool(threads, [this](PendingFolder&& folder) {
-              return WalkPending(std::move(folder));
-          })
+    PosixTotal(const WalkWidth& width, WalkControl* control)
+        : m_width(width),
+          m_control(control),
+          m_job(width.disk,
+                [this](Task&& task) {
+                    return std::visit([this](auto&& t) { return RunTask(std::move(t)); },
+                                      std::move(task));
+                },
+                control ? &control->stop : nullptr),
+          m_holdBudget(HoldBudget(std::max(width.disk, width.remote)))
     {
     }
 
-    FolderTotal Total(const std::string& path, WalkControl* control) override
+    FolderTotal Run(const std::string& path)
     {
         FolderTotal result;
         struct stat own;
         if (lstat(path.c_str(), &own) != 0 && !LongPathStat(path, own))
-            return result;
-        if (S_ISLNK(own.st_mode))
         {
-            struct stat target;
-            result.isFolder =
-                stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+            Unopened(path, errno, result);
             return result;
         }
-        const int fd = OpenFolder(path);
+        // A link given as the folder is the folder it names.
+        const bool link = S_ISLNK(own.st_mode);
+        const int fd = OpenFolder(path, link ? kOpenFlags & ~O_NOFOLLOW : kOpenFlags);
         if (fd < 0)
         {
-            if (S_ISDIR(own.st_mode) && !Vanished(errno))
-            {
-                result.missed = 1;
-                Report(control, path, true, errno);
-            }
+            if (S_ISDIR(own.st_mode) || link)
+                Unopened(path, errno, result);
             return result;
         }
         result.isFolder = true;
-        if (OnPseudoFileSystem(fd))
+        struct stat info;
+        if (fstat(fd, &info) != 0)
+        {
+            close(fd);
+            Unopened(path, errno, result);
+            return result;
+        }
+        const FileSystemKind kind = dirio::KindOf(fd);
+        if (kind == FileSystemKind::Pseudo)
         {
             close(fd);
             return result;
         }
+        if (kind == FileSystemKind::Remote)
+            Widen();
 
         // The calling thread walks the folder it has just opened; what it
-        // shares meanwhile the pool takes, and it helps with the rest.
-        m_holdBudget = HoldBudget(m_threads);
-        m_control = control;
-        m_missed = 0;
-        result.bytes = m_pool.Run([&] { return Walk(nullptr, path, own.st_dev, fd); });
+        // shares meanwhile the walkers take, and it helps with the rest.
+        result.bytes = m_job.Run([&] {
+            return Walk(nullptr, path, info.st_dev, fd, kind == FileSystemKind::Remote);
+        });
         result.stopped = Stopped();
         result.missed = m_missed;
-        m_control = nullptr;
         return result;
     }
 
@@ -226,16 +227,32 @@ private:
         return ok;
     }
 
-    bool Stopped() const { return m_control && m_control->Stopped(); }
-
-    static void Report(WalkControl* control, const std::string& path, bool folder,
-                       int error)
+    // The folder asked about could not be opened: missed, unless it is not
+    // there.
+    void Unopened(const std::string& path, int error, FolderTotal& result)
     {
-        if (control && control->unreadable)
-            control->unreadable(path, folder, error);
+        result.isFolder = false;
+        if (EntryVanished(error))
+            return;
+        result.missed = 1;
+        if (Reporting())
+            m_control->unreadable(path, true, error);
     }
 
+    bool Stopped() const { return m_control && m_control->Stopped(); }
     bool Reporting() const { return m_control && m_control->unreadable; }
+
+    // A remote file system was found: more requests in flight help.
+    void Widen()
+    {
+        if (!m_width.fixed && !m_remote.exchange(true))
+            m_job.Widen(m_width.remote);
+    }
+
+    const Batching& BatchingFor(bool remote) const
+    {
+        return remote ? kRemoteBatching : kDiskBatching;
+    }
 
     // Counts what could not be read at `name` in the folder reached by
     // `relative` from `anchor` (the folder itself without a name), unless
@@ -243,7 +260,7 @@ private:
     void Missed(const Anchor& anchor, const std::string& relative,
                 const char* name, bool folder, int error)
     {
-        if (Vanished(error))
+        if (EntryVanished(error))
             return;
         m_missed.fetch_add(1, std::memory_order_relaxed);
         if (!Reporting())
@@ -251,29 +268,45 @@ private:
         std::string path = WholePath(anchor, relative);
         if (name)
             AppendName(path, name);
-        Report(m_control, path, folder, error);
+        m_control->unreadable(path, folder, error);
     }
 
-    std::uint64_t WalkPending(PendingFolder&& folder)
+    std::uint64_t RunTask(PendingFolder&& folder)
     {
         if (Stopped())
             return 0; // left waiting when the walk was stopped
-        const int fd = dirio::OpenFolderAt(AnchorFd(folder.anchor),
-                                           folder.relative);
+        const int fd = dirio::OpenFolderAt(AnchorFd(folder.anchor), folder.relative);
         if (fd < 0)
             Missed(folder.anchor, folder.relative, nullptr, true, errno);
         return Walk(std::move(folder.anchor), std::move(folder.relative),
-                    folder.parentDevice, fd);
+                    folder.parentDevice, fd, folder.remote);
+    }
+
+    std::uint64_t RunTask(SizeBatch&& batch)
+    {
+        if (Stopped())
+            return 0;
+        std::uint64_t bytes = 0;
+        const char* name = batch.names.data();
+        for (std::uint32_t i = 0; i < batch.count; ++i)
+        {
+            bytes += LengthAt(batch.folder->Fd(), name, batch.folder, std::string());
+            name += std::char_traits<char>::length(name) + 1;
+        }
+        if (m_control)
+            m_control->Count(0, bytes);
+        return bytes;
     }
 
     // Reads the open folder fd, then goes on down into its first subfolder
     // relative to the descriptor; the other subfolders are shared with the
-    // pool. `anchor` and `relative` say where fd was reached from. A folder
-    // with subfolders left waiting is held open for them while the budget
-    // allows; otherwise it is closed once read, and a thread has at most two
-    // descriptors of its own open, whatever the depth.
+    // walkers. `anchor` and `relative` say where fd was reached from. A
+    // folder with subfolders or batches left waiting is held open for them
+    // (subfolders while the budget allows); otherwise it is closed once
+    // read, and a thread has at most two descriptors of its own open,
+    // whatever the depth.
     std::uint64_t Walk(Anchor anchor, std::string relative, dev_t parentDevice,
-                       int fd)
+                       int fd, bool remote)
     {
         std::uint64_t bytes = 0;
         std::vector<std::string> subfolders;
@@ -291,44 +324,52 @@ private:
                 close(fd);
                 break;
             }
-            if (info.st_dev != parentDevice && OnPseudoFileSystem(fd))
+            if (info.st_dev != parentDevice)
             {
-                close(fd);
-                break;
+                const FileSystemKind kind = dirio::KindOf(fd);
+                if (kind == FileSystemKind::Pseudo)
+                {
+                    close(fd);
+                    break;
+                }
+                remote = kind == FileSystemKind::Remote;
+                if (remote)
+                    Widen();
             }
             subfolders.clear();
-            std::uint64_t entries = 0;
-            const std::uint64_t own = ReadFolder(fd, anchor, relative, subfolders, entries);
-            bytes += own;
-            if (m_control)
-                m_control->Count(entries, own);
+            Anchor self; // this folder, once held
+            bytes += ReadFolder(fd, anchor, relative, subfolders, self, remote);
 #ifdef VORLUND_WALK_TEST_HOOKS
             if (testhooks::afterFolderRead)
                 testhooks::afterFolderRead(fd);
 #endif
-            bool held = false;
-            if (subfolders.size() > 1 && TryHold())
+            if (!self && subfolders.size() > 1 && TryHold())
+                self = std::make_shared<HeldFolder>(fd, m_held, HeldPath(anchor, relative));
+            if (self)
             {
-                anchor = std::make_shared<HeldFolder>(
-                    fd, m_held, Reporting() ? WholePath(anchor, relative) : std::string());
+                anchor = self;
                 relative.clear();
-                held = true;
             }
             int next = -1;
             if (!subfolders.empty())
             {
-                Share(anchor, relative, subfolders, info.st_dev);
+                Share(anchor, relative, subfolders, info.st_dev, remote);
                 next = openat(fd, subfolders.front().c_str(), kOpenFlags);
                 if (next < 0)
                     Missed(anchor, relative, subfolders.front().c_str(), true, errno);
                 AppendRelative(relative, subfolders.front().c_str());
             }
-            if (!held)
+            if (!self)
                 close(fd);
             parentDevice = info.st_dev;
             fd = next;
         }
         return bytes;
+    }
+
+    std::string HeldPath(const Anchor& anchor, const std::string& relative) const
+    {
+        return Reporting() ? WholePath(anchor, relative) : std::string();
     }
 
     bool TryHold()
@@ -339,55 +380,101 @@ private:
         return false;
     }
 
-    // Sums the files of the open folder fd, reached by `relative` from
-    // `anchor`; collects the names of its subfolders and counts its entries.
+    // Sums the entries of the open folder fd, reached by `relative` from
+    // `anchor`; collects the names of its subfolders. Past the first few
+    // thousand entries to size, the rest go to the other threads in
+    // batches, for which the folder is held as `self`.
     std::uint64_t ReadFolder(int fd, const Anchor& anchor, const std::string& relative,
-                             std::vector<std::string>& subfolders,
-                             std::uint64_t& entries)
+                             std::vector<std::string>& subfolders, Anchor& self,
+                             bool remote)
     {
-        std::uint64_t bytes = 0;
+        const Batching& batching = BatchingFor(remote);
+        std::uint64_t bytes = 0, counted = 0;
+        std::uint64_t entries = 0, told = 0;
+        std::size_t asked = 0; // entries sized here or in batches
+        SizeBatch batch{nullptr, std::string(), 0};
+        std::vector<Task> shared;
+        const auto tell = [&] {
+            if (m_control)
+                m_control->Count(entries - told, bytes - counted);
+            told = entries;
+            counted = bytes;
+        };
         const bool read = ForEachEntry(fd, [&](const char* name, unsigned char type) {
             if (name[0] == '.' &&
                 (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                return;
+                return true;
             ++entries;
-            switch (type)
+            if (type == DT_DIR)
             {
-            case DT_DIR:
                 subfolders.emplace_back(name);
-                break;
-            case DT_REG:
-                bytes += LengthAt(fd, name, AT_SYMLINK_NOFOLLOW, anchor, relative);
-                break;
-            case DT_LNK:
-                bytes += LengthAt(fd, name, 0, anchor, relative);
-                break;
-            case DT_UNKNOWN:
-                bytes += ClassifyUnknown(fd, name, anchor, relative, subfolders);
-                break;
-            default:
-                break;
+                return true;
             }
+            if (type == DT_UNKNOWN)
+            {
+                // No kind with the entry: one request tells kind and size.
+                bytes += ClassifyUnknown(fd, name, anchor, relative, subfolders);
+                return true;
+            }
+            if (type != DT_REG && type != DT_LNK)
+                return true; // fifos, sockets, devices count nothing
+            if (asked++ < batching.inlineCount)
+            {
+                bytes += LengthAt(fd, name, anchor, relative);
+            }
+            else
+            {
+                batch.names.append(name).push_back('\0');
+                if (++batch.count == batching.batch)
+                {
+                    if (!self)
+                        self = HoldForBatches(fd, anchor, relative);
+                    batch.folder = self;
+                    shared.emplace_back(std::move(batch));
+                    batch = SizeBatch{nullptr, std::string(), 0};
+                    m_job.Share(shared);
+                }
+            }
+            if (entries % 1024 == 0)
+            {
+                tell();
+                return !Stopped();
+            }
+            return true;
         });
         if (!read)
             Missed(anchor, relative, nullptr, true, errno);
+        // The last, short batch: sized here.
+        const char* name = batch.names.data();
+        for (std::uint32_t i = 0; i < batch.count; ++i)
+        {
+            bytes += LengthAt(fd, name, anchor, relative);
+            name += std::char_traits<char>::length(name) + 1;
+        }
+        tell();
         return bytes;
     }
 
-    // Length of the regular file `name` in the open folder fd, following a
-    // link unless `flags` say not to; 0 for anything else. A dangling link
-    // is no file, and nothing is missed for it.
-    std::uint64_t LengthAt(int fd, const char* name, int flags, const Anchor& anchor,
+    Anchor HoldForBatches(int fd, const Anchor& anchor, const std::string& relative)
+    {
+        m_held.fetch_add(1, std::memory_order_relaxed); // one a thread at most
+        return std::make_shared<HeldFolder>(fd, m_held, HeldPath(anchor, relative));
+    }
+
+    // What the entry `name` of the open folder fd counts: its own length
+    // (a link's, never its target's), or nothing for what is not a file.
+    std::uint64_t LengthAt(int fd, const char* name, const Anchor& anchor,
                            const std::string& relative)
     {
         struct stat info;
-        if (fstatat(fd, name, &info, flags) == 0)
-            return S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+        if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+            return dirio::OwnLength(info);
         Missed(anchor, relative, name, false, errno);
         return 0;
     }
 
-    // Some file systems give no type with the entry: ask for it.
+    // Some file systems give no kind with the entry: a folder joins
+    // `subfolders`, anything else counts its own length.
     std::uint64_t ClassifyUnknown(int fd, const char* name, const Anchor& anchor,
                                   const std::string& relative,
                                   std::vector<std::string>& subfolders)
@@ -398,50 +485,61 @@ private:
             Missed(anchor, relative, name, false, errno);
             return 0;
         }
-        if (S_ISDIR(info.st_mode))
-            subfolders.emplace_back(name);
-        else if (S_ISREG(info.st_mode))
-            return static_cast<std::uint64_t>(info.st_size);
-        else if (S_ISLNK(info.st_mode))
-            return LengthAt(fd, name, 0, anchor, relative);
+        if (!S_ISDIR(info.st_mode))
+            return dirio::OwnLength(info);
+        subfolders.emplace_back(name);
         return 0;
     }
 
     // Every subfolder but the first, which the caller walks itself; the
     // second is taken first.
     void Share(const Anchor& anchor, const std::string& relative,
-               const std::vector<std::string>& subfolders, dev_t device)
+               const std::vector<std::string>& subfolders, dev_t device, bool remote)
     {
-        std::vector<PendingFolder> shared;
+        std::vector<Task> shared;
+        shared.reserve(subfolders.size() - 1);
         for (size_t i = subfolders.size(); i-- > 1;)
         {
             std::string path = relative;
             AppendRelative(path, subfolders[i].c_str());
-            shared.push_back({anchor, std::move(path), device});
+            shared.emplace_back(PendingFolder{anchor, std::move(path), device, remote});
         }
-        m_pool.Share(shared);
+        m_job.Share(shared);
     }
 
-    const unsigned m_threads;
-    std::atomic<int> m_held{0}; // folders held open now
-    std::atomic<std::uint64_t> m_missed{0}; // this total's unread places
-    int m_holdBudget = 0;       // how many may be, this total
-    WalkControl* m_control = nullptr; // this total's, if any
-    WalkPool<PendingFolder> m_pool;
+    const WalkWidth m_width;
+    WalkControl* const m_control;
+    WalkJob<Task> m_job;
+    const int m_holdBudget;
+    std::atomic<int> m_held{0};             // folders held open now
+    std::atomic<std::uint64_t> m_missed{0}; // places not read
+    std::atomic<bool> m_remote{false};      // widened for a remote file system
 };
 
 } // namespace
 
-std::unique_ptr<NativeWalk> MakeNativeWalk(unsigned threads)
+bool HaveNativeWalk()
 {
-    return std::make_unique<PosixWalk>(threads);
+    return true;
+}
+
+FolderTotal NativeTotal(const std::string& path, const WalkWidth& width,
+                        WalkControl* control)
+{
+    PosixTotal total(width, control);
+    return total.Run(path);
 }
 
 #else // no openat: every total takes the portable walk
 
-std::unique_ptr<NativeWalk> MakeNativeWalk(unsigned)
+bool HaveNativeWalk()
 {
-    return nullptr;
+    return false;
+}
+
+FolderTotal NativeTotal(const std::string& path, const WalkWidth&, WalkControl* control)
+{
+    return PortableTotal(path, control);
 }
 
 #endif

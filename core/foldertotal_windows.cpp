@@ -1,13 +1,15 @@
 // The native folder total on Windows: each folder is read once with
 // FindFirstFileExW, which gives every entry's length and attributes with
-// the listing, by a pool of threads that share the pending folders.
+// the listing, by the process's walkers, which share the pending folders.
 //
-// Reparse points that stand for another place (junctions, symbolic links to
-// folders, volume mount points) are not descended, as links to folders are
-// not elsewhere. Paths are extended ("\\?\"), so any depth is exact.
-// Pending folders are held by path: Windows keeps no folder open for them.
+// Reparse points that stand for another place (junctions, symbolic links,
+// volume mount points) count the length their folder's listing gives them
+// and are not descended, as links to folders are not elsewhere. Paths are
+// extended ("\\?\"), so any depth is exact. Pending folders are held by
+// path: Windows keeps no folder open for them.
 #include "core/foldertotal_internal.h"
 
+#include "core/readfailure.h"
 #include "core/walkpool.h"
 #include "core/winpath.h"
 
@@ -20,58 +22,68 @@ namespace vorlund
 namespace
 {
 
-class WindowsWalk : public NativeWalk
+// Whether the volume that holds `folder` (an extended path) is a network
+// share: there each request waits on the network, and more in flight help.
+bool OnNetworkShare(const std::wstring& folder)
+{
+    if (folder.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        return true;
+    wchar_t volume[MAX_PATH + 1];
+    if (!GetVolumePathNameW(folder.c_str(), volume, MAX_PATH + 1))
+        return false;
+    return GetDriveTypeW(volume) == DRIVE_REMOTE;
+}
+
+// One total: its job on the walkers and what it has missed.
+class WindowsTotal
 {
 public:
-    explicit WindowsWalk(unsigned threads)
-        : m_pool(threads, [this](std::wstring&& folder) {
-              return Walk(std::move(folder), nullptr);
-          })
+    WindowsTotal(const WalkWidth& width, WalkControl* control)
+        : m_control(control),
+          m_job(width.disk, [this](std::wstring&& folder) { return Walk(std::move(folder), nullptr); },
+                control ? &control->stop : nullptr),
+          m_width(width)
     {
     }
 
-    FolderTotal Total(const std::string& path, WalkControl* control) override
+    FolderTotal Run(const std::string& path)
     {
         FolderTotal result;
         std::wstring folder = winpath::ExtendedPath(path);
         if (folder.empty())
             return result;
+        // A link given as the folder is the folder it names: its listing
+        // lists the target.
         WIN32_FILE_ATTRIBUTE_DATA own;
-        if (!GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &own) ||
-            !(own.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            return result;
-        if ((own.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-            StandsForAnotherPlace(folder))
+        if (!GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &own))
         {
-            result.isFolder = true; // a link to a folder: not descended
+            const DWORD error = GetLastError();
+            if (!EntryVanished(static_cast<int>(error)))
+                Missed(result, path, error);
             return result;
         }
+        if (!(own.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            return result;
+        if (!m_width.fixed && OnNetworkShare(folder))
+            m_job.Widen(m_width.remote);
         bool opened = false;
-        m_control = control;
-        m_missed = 0;
-        result.bytes = m_pool.Run([&] { return Walk(std::move(folder), &opened); });
+        result.bytes = m_job.Run([&] { return Walk(std::move(folder), &opened); });
         result.isFolder = opened;
         result.stopped = Stopped();
         result.missed = m_missed;
-        m_control = nullptr;
         return result;
     }
 
 private:
-    // The reparse tag is read from the folder's parent's listing of it.
-    static bool StandsForAnotherPlace(const std::wstring& folder)
+    void Missed(FolderTotal& result, const std::string& path, DWORD error)
     {
-        WIN32_FIND_DATAW found;
-        const HANDLE search = FindFirstFileExW(folder.c_str(), FindExInfoBasic, &found,
-                                               FindExSearchNameMatch, nullptr, 0);
-        if (search == INVALID_HANDLE_VALUE)
-            return false;
-        FindClose(search);
-        return winpath::NamesAnotherPlace(found);
+        result.missed = 1;
+        if (m_control && m_control->unreadable)
+            m_control->unreadable(path, true, static_cast<int>(error));
     }
 
     // Reads `folder`, then goes on down into its first subfolder; the other
-    // subfolders are shared with the pool. `opened`, when given, tells
+    // subfolders are shared with the walkers. `opened`, when given, tells
     // whether the first folder could be read.
     std::uint64_t Walk(std::wstring folder, bool* opened)
     {
@@ -87,15 +99,11 @@ private:
             const bool read = !Refused(folder) &&
                 winpath::ForEachFound(folder, [&](const WIN32_FIND_DATAW& found) {
                     ++entries;
-                    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    {
-                        if (!winpath::NamesAnotherPlace(found))
-                            subfolders.emplace_back(found.cFileName);
-                        return;
-                    }
-                    std::uint64_t length;
-                    if (winpath::FileLength(folder, found, length))
-                        own += length;
+                    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                        !winpath::NamesAnotherPlace(found))
+                        subfolders.emplace_back(found.cFileName);
+                    else
+                        own += winpath::OwnLength(found);
                 });
             bytes += own;
             if (m_control)
@@ -118,7 +126,7 @@ private:
                 shared.push_back(folder);
                 winpath::Append(shared.back(), subfolders[i].c_str());
             }
-            m_pool.Share(shared);
+            m_job.Share(shared);
             winpath::Append(folder, subfolders.front().c_str());
         }
     }
@@ -129,8 +137,7 @@ private:
     // replaced by a file since its parent was read.
     void Missed(const std::wstring& folder, DWORD error)
     {
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-            error == ERROR_DIRECTORY)
+        if (EntryVanished(static_cast<int>(error)))
             return;
         m_missed.fetch_add(1, std::memory_order_relaxed);
         if (m_control && m_control->unreadable)
@@ -154,16 +161,24 @@ private:
         return false;
     }
 
-    WalkControl* m_control = nullptr; // this total's, if any
+    WalkControl* const m_control;
+    WalkJob<std::wstring> m_job;
+    const WalkWidth m_width;
     std::atomic<std::uint64_t> m_missed{0}; // this total's unread folders
-    WalkPool<std::wstring> m_pool;
 };
 
 } // namespace
 
-std::unique_ptr<NativeWalk> MakeNativeWalk(unsigned threads)
+bool HaveNativeWalk()
 {
-    return std::make_unique<WindowsWalk>(threads);
+    return true;
+}
+
+FolderTotal NativeTotal(const std::string& path, const WalkWidth& width,
+                        WalkControl* control)
+{
+    WindowsTotal total(width, control);
+    return total.Run(path);
 }
 
 void RunInBackground()

@@ -185,9 +185,30 @@ std::u32string DisplayName(const std::u32string& text)
 
 void AppendName(std::string& path, const char* name)
 {
-    if (path.empty() || (path.back() != '/' && path.back() != kPathSeparator))
-        path += kPathSeparator;
+    path += kPathSeparator;
     path += name;
+}
+
+std::string ExpandHome(const std::string& typed, const std::string& home)
+{
+#ifdef _WIN32
+    (void)home;
+    return typed;
+#else
+    if (home.empty() || typed.empty() || typed[0] != '~' ||
+        (typed.size() > 1 && typed[1] != '/'))
+        return typed;
+    return home + typed.substr(1);
+#endif
+}
+
+std::string JoinPath(const std::string& folder, const char* name)
+{
+    std::string path;
+    path.reserve(folder.size() + 1 + std::char_traits<char>::length(name));
+    path = folder;
+    AppendName(path, name);
+    return path;
 }
 
 std::u32string CodePointsFromUtf16(const std::u16string& units)

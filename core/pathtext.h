@@ -43,9 +43,17 @@ constexpr char kPathSeparator = '\\';
 constexpr char kPathSeparator = '/';
 #endif
 
-// Appends the separator and `name` to a folder's path, or just `name` where
-// the path already ends in a separator (a root).
+// The one way paths are joined: a folder's path, the separator, a name. A
+// root's path ("/", "C:\\") already ends in a separator and so gets a
+// doubled one ("//lib"), which every system takes as the single one; the
+// window shows such paths as they are.
 void AppendName(std::string& path, const char* name);
+std::string JoinPath(const std::string& folder, const char* name);
+
+// A path as typed, with "~" and "~/..." meaning the home folder `home`, as
+// in a shell (POSIX systems only; elsewhere the path as it is). "~user"
+// and a "~" anywhere else are left alone.
+std::string ExpandHome(const std::string& typed, const std::string& home);
 
 // Windows names are UTF-16 that need not be valid: a name may hold an
 // unpaired surrogate. They are held as WTF-8: UTF-8, in which an unpaired

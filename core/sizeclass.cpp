@@ -48,14 +48,20 @@ std::string Format(const char* format, double value)
 }
 
 template <size_t N>
-SizeClass Classify(const ClassLine (&lines)[N], std::uint64_t bytes)
+const ClassLine& LineOf(const ClassLine (&lines)[N], std::uint64_t bytes)
 {
     size_t i = 0;
     while (i + 1 < N && !(bytes > lines[i].above))
         ++i;
-    const double value = static_cast<double>(bytes) /
-                         static_cast<double>(lines[i].unit);
-    return {lines[i].colour, Format(lines[i].format, value)};
+    return lines[i];
+}
+
+template <size_t N>
+SizeClass Classify(const ClassLine (&lines)[N], std::uint64_t bytes)
+{
+    const ClassLine& line = LineOf(lines, bytes);
+    const double value = static_cast<double>(bytes) / static_cast<double>(line.unit);
+    return {line.colour, Format(line.format, value)};
 }
 
 template <size_t N>
@@ -84,6 +90,11 @@ SizeClass FolderSizeClass(std::uint64_t bytes)
 SizeClass FileSizeClass(std::uint64_t bytes)
 {
     return Classify(kFileClasses, bytes);
+}
+
+Rgb ClassColour(bool folder, std::uint64_t bytes)
+{
+    return folder ? LineOf(kFolderClasses, bytes).colour : LineOf(kFileClasses, bytes).colour;
 }
 
 std::string SummaryTail(std::size_t count, std::uint64_t bytes)

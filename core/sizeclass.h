@@ -31,6 +31,8 @@ struct SizeClass
 // Folders have three classes (shown in MB or GB), files six (B to GB).
 SizeClass FolderSizeClass(std::uint64_t bytes);
 SizeClass FileSizeClass(std::uint64_t bytes);
+// The colour alone, without making the text.
+Rgb ClassColour(bool folder, std::uint64_t bytes);
 
 // The legend of the classes: each one's label and colour, folders first,
 // each kind from the largest class down. Made from the same table as the

@@ -1,6 +1,11 @@
-// The thread pool behind the native folder walks: folders found while a
-// walk goes down are shared as tasks that any thread may take, the newest
-// first (depth first keeps the list of waiting folders short).
+// The threads behind the folder walks and listings: one set for the whole
+// process, shared by every walk that runs. A walk is a job whose tasks
+// (folders waiting, batches of entries to size) any thread may take, the
+// newest first: depth first keeps the list of waiting folders short.
+//
+// A walk that is stopped while some of its tasks wait on the disk (a hung
+// network share, say) holds only the threads inside those calls; every
+// other thread goes on serving the walks that come after it.
 #ifndef VORLUND_CORE_WALKPOOL_H
 #define VORLUND_CORE_WALKPOOL_H
 
@@ -10,116 +15,181 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace vorlund
 {
 
-// `Task` is what a thread needs to walk one waiting folder; `walk` walks
-// it and returns the bytes it counted. The pool's threads live as long as
-// the pool. One Run at a time: Run is not to be called from several
-// threads at once.
+class WalkJobBase;
+
+// The process's walker threads. Made on first use and never destroyed: a
+// walker still inside a system call when the program ends must not be
+// waited for.
+class Walkers
+{
+public:
+    static Walkers& Instance();
+
+    // How many walker threads the process has now, and how many of them are
+    // held by walks that were stopped (inside a call that has not returned).
+    // For tests and benchmarks.
+    unsigned Threads();
+    unsigned HeldByStoppedWalks();
+
+private:
+    friend class WalkJobBase;
+    Walkers() = default;
+
+    void Enlist(WalkJobBase* job);
+    void Dismiss(WalkJobBase* job);
+    // Threads enough that `wanted` of them can serve walks that are not
+    // stopped. Called with the lock held.
+    void Provide(unsigned wanted);
+    unsigned HeldLocked() const;
+    WalkJobBase* NextJob() const;
+    void Loop();
+
+    std::mutex m_mutex;
+    std::condition_variable m_work;  // idle walkers wait here
+    std::vector<WalkJobBase*> m_jobs; // walks under way, oldest first
+    unsigned m_threads = 0;
+};
+
+// What every job shares with the walkers; see WalkJob.
+class WalkJobBase
+{
+public:
+    WalkJobBase(const WalkJobBase&) = delete;
+    WalkJobBase& operator=(const WalkJobBase&) = delete;
+
+protected:
+    WalkJobBase(unsigned width, const std::atomic<bool>* stop)
+        : m_width(width < 1 ? 1 : width), m_stop(stop)
+    {
+    }
+    virtual ~WalkJobBase() = default;
+
+    Walkers& Pool() const { return Walkers::Instance(); }
+    std::mutex& Mutex() const { return Pool().m_mutex; }
+    void Enlist() { Pool().Enlist(this); }
+    void Dismiss() { Pool().Dismiss(this); }
+    // Wakes walkers for `count` new tasks; lock held.
+    void WakeFor(std::size_t count);
+    // Raises the number of threads that may work on this job at once.
+    void WidenLocked(unsigned width);
+
+    // Called with the lock held: whether a task waits, and taking one, which
+    // runs with the lock released.
+    virtual bool HasWork() const = 0;
+    virtual void RunOne(std::unique_lock<std::mutex>& lock, bool walker) = 0;
+
+    bool StoppedFlag() const
+    {
+        return m_stop && m_stop->load(std::memory_order_relaxed);
+    }
+
+    unsigned m_width;
+    unsigned m_working = 0; // threads on this job's tasks now, caller included
+    unsigned m_walkers = 0; // of those, walker threads
+
+private:
+    friend class Walkers;
+    const std::atomic<bool>* m_stop;
+};
+
+// One walk: `Task` is what a thread needs to walk one waiting folder or
+// size one batch of entries; `walk` does it and returns the bytes it
+// counted. At most `width` threads work on the job at once, the caller of
+// Run included. A job is run once.
 template <typename Task>
-class WalkPool
+class WalkJob : public WalkJobBase
 {
 public:
     using WalkTask = std::function<std::uint64_t(Task&&)>;
 
-    WalkPool(unsigned threads, WalkTask walk) : m_walk(std::move(walk))
+    // `stop`, when given, marks the job stopped for the pool: its threads
+    // inside calls no longer count as serving a walk.
+    WalkJob(unsigned width, WalkTask walk, const std::atomic<bool>* stop = nullptr)
+        : WalkJobBase(width, stop), m_walk(std::move(walk))
     {
-        for (unsigned i = 1; i < threads; ++i)
-            m_workers.emplace_back([this] { WorkerLoop(); });
     }
-
-    ~WalkPool()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_workAdded.notify_all();
-        for (std::thread& worker : m_workers)
-            worker.join();
-    }
-
-    WalkPool(const WalkPool&) = delete;
-    WalkPool& operator=(const WalkPool&) = delete;
 
     // Runs `first` on the calling thread, which then helps with whatever
     // was shared, until nothing is waiting or under way. Returns what
     // `first` counted plus what every shared task counted. When `first` or
     // a task throws, the rest still runs to its end (tasks may refer to
-    // what the caller holds) and then the first exception is thrown here;
-    // the pool stays usable.
+    // what the caller holds) and then the first exception is thrown here.
     std::uint64_t Run(const std::function<std::uint64_t()>& first)
     {
-        m_bytes = 0;
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_busy;
-            m_failure = nullptr;
+            std::lock_guard<std::mutex> lock(Mutex());
+            m_working = 1;
         }
+        Enlist();
         Count(first);
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            --m_busy;
+            std::unique_lock<std::mutex> lock(Mutex());
+            --m_working;
+            for (;;)
+            {
+                if (!m_pending.empty())
+                {
+                    RunOne(lock, false);
+                    continue;
+                }
+                if (m_working == 0)
+                    break;
+                m_allDone.wait(lock);
+            }
         }
-        WorkUntilDone();
+        Dismiss();
         if (m_failure)
             std::rethrow_exception(std::exchange(m_failure, nullptr));
-        return m_bytes;
+        return m_bytes.load();
     }
 
-    // Hands tasks to the pool; `tasks` is left empty. Called from within a
-    // walk, on any thread.
+    // Hands tasks to the pool; `tasks` is left empty. Called from within
+    // the walk, on any thread.
     void Share(std::vector<Task>& tasks)
     {
         if (tasks.empty())
             return;
-        const size_t count = tasks.size();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            for (Task& task : tasks)
-                m_pending.push_back(std::move(task));
-        }
+        std::lock_guard<std::mutex> lock(Mutex());
+        for (Task& task : tasks)
+            m_pending.push_back(std::move(task));
+        WakeFor(tasks.size());
         tasks.clear();
-        if (count > 1)
-            m_workAdded.notify_all();
-        else
-            m_workAdded.notify_one();
-        // The thread in Run may be waiting for the end; it can help too.
-        m_allDone.notify_one();
+        m_allDone.notify_one(); // the caller of Run may be waiting: it can help
+    }
+
+    // Lets up to `width` threads work on the job from now on (never fewer
+    // than before).
+    void Widen(unsigned width)
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        WidenLocked(width);
     }
 
 private:
-    void WorkUntilDone()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;)
-        {
-            if (!m_pending.empty())
-            {
-                RunOne(lock);
-                continue;
-            }
-            if (m_busy == 0)
-                return;
-            m_allDone.wait(lock);
-        }
-    }
+    bool HasWork() const override { return !m_pending.empty(); }
 
-    void WorkerLoop()
+    // Takes the newest task and walks it with the lock released.
+    void RunOne(std::unique_lock<std::mutex>& lock, bool walker) override
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;)
-        {
-            m_workAdded.wait(lock, [this] { return m_stop || !m_pending.empty(); });
-            if (m_stop)
-                return;
-            RunOne(lock);
-        }
+        Task task = std::move(m_pending.back());
+        m_pending.pop_back();
+        ++m_working;
+        if (walker)
+            ++m_walkers;
+        lock.unlock();
+        Count([&] { return m_walk(std::move(task)); });
+        lock.lock();
+        --m_working;
+        if (walker)
+            --m_walkers;
+        if (m_working == 0 && m_pending.empty())
+            m_allDone.notify_one();
     }
 
     // Adds what `work` counts; keeps the first exception for Run.
@@ -132,36 +202,18 @@ private:
         }
         catch (...)
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard<std::mutex> lock(m_failureMutex);
             if (!m_failure)
                 m_failure = std::current_exception();
         }
     }
 
-    // Takes the newest task and walks it with the lock released.
-    void RunOne(std::unique_lock<std::mutex>& lock)
-    {
-        Task task = std::move(m_pending.back());
-        m_pending.pop_back();
-        ++m_busy;
-        lock.unlock();
-        Count([&] { return m_walk(std::move(task)); });
-        lock.lock();
-        --m_busy;
-        if (m_busy == 0 && m_pending.empty())
-            m_allDone.notify_one();
-    }
-
     const WalkTask m_walk;
-    std::mutex m_mutex;
-    std::condition_variable m_workAdded; // workers wait here
-    std::condition_variable m_allDone;   // the thread in Run waits here
+    std::condition_variable m_allDone; // the caller of Run waits here
     std::vector<Task> m_pending;
-    unsigned m_busy = 0;
-    bool m_stop = false;
-    std::exception_ptr m_failure; // the first exception of this Run
+    std::mutex m_failureMutex;
+    std::exception_ptr m_failure; // the first exception of the run
     std::atomic<std::uint64_t> m_bytes{0};
-    std::vector<std::thread> m_workers;
 };
 
 } // namespace vorlund

@@ -6,6 +6,14 @@
 
 namespace vorlund
 {
+
+#ifdef VORLUND_WALK_TEST_HOOKS
+namespace testhooks
+{
+std::function<void(const std::wstring&, WIN32_FIND_DATAW&)> alterFound;
+}
+#endif
+
 namespace winpath
 {
 
@@ -115,34 +123,6 @@ std::string NameOf(const WIN32_FIND_DATAW& found)
 {
     const wchar_t* name = found.cFileName;
     return Wtf8FromUtf16(std::u16string(name, name + wcslen(name)));
-}
-
-bool FileLength(const std::wstring& folder, const WIN32_FIND_DATAW& found,
-                std::uint64_t& length)
-{
-    length = 0;
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-        found.dwReserved0 != IO_REPARSE_TAG_SYMLINK)
-    {
-        length = ListedLength(found);
-        return true;
-    }
-    std::wstring path = folder;
-    Append(path, found.cFileName);
-    const HANDLE file = CreateFileW(
-        path.c_str(), FILE_READ_ATTRIBUTES,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool ok = GetFileInformationByHandle(file, &info) &&
-                    !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    CloseHandle(file);
-    if (ok)
-        length = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
-                 info.nFileSizeLow;
-    return ok;
 }
 
 } // namespace winpath

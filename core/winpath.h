@@ -11,10 +11,22 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vorlund
 {
+
+#ifdef VORLUND_WALK_TEST_HOOKS
+namespace testhooks
+{
+// Called with each entry that ForEachFound finds, before anyone sees it:
+// a test may make an entry look like a link, which Wine cannot make. Set it
+// between listings and totals, never during one.
+extern std::function<void(const std::wstring& folder, WIN32_FIND_DATAW& found)> alterFound;
+} // namespace testhooks
+#endif
+
 namespace winpath
 {
 
@@ -65,6 +77,10 @@ bool ForEachFound(const std::wstring& folder, Visit visit)
         const wchar_t* name = found.cFileName;
         if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)))
             continue;
+#ifdef VORLUND_WALK_TEST_HOOKS
+        if (testhooks::alterFound)
+            testhooks::alterFound(folder, found);
+#endif
         visit(static_cast<const WIN32_FIND_DATAW&>(found));
     } while (FindNextFileW(search, &found));
     FindClose(search);
@@ -86,20 +102,15 @@ inline bool IsHidden(const WIN32_FIND_DATAW& found)
     return found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 }
 
-// A file's length as the listing gives it. A cloud placeholder counts its
-// length though its data is not on the disk; it is never opened, so no
-// download starts.
-inline std::uint64_t ListedLength(const WIN32_FIND_DATAW& found)
+// What an entry counts in a total: the length its folder's listing gives
+// it. A link (a reparse point that names another place) counts its own,
+// never its target's; a cloud placeholder counts its length though its data
+// is not on the disk; nothing is opened, so no download starts.
+inline std::uint64_t OwnLength(const WIN32_FIND_DATAW& found)
 {
     return (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) |
            found.nFileSizeLow;
 }
-
-// The length of what a file entry stands for: a symbolic link's target's
-// (the link is followed, the one case in which an entry is opened), else the
-// listed length. False for a link whose target is missing or a folder.
-bool FileLength(const std::wstring& folder, const WIN32_FIND_DATAW& found,
-                std::uint64_t& length);
 
 } // namespace winpath
 } // namespace vorlund

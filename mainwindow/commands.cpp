@@ -1,11 +1,17 @@
 // MainWindow: the event table and the user's commands.
 #include "mainwindow/mainwindow.h"
 
+#include "core/folderlisting.h"
+#include "core/pathtext.h"
+#include "core/readfailure.h"
 #include "mainwindow/disktext.h"
 #include "mainwindow/inventorylistctrl.h"
 
+#include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/filepicker.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -14,6 +20,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxDialog)
     EVT_LIST_ITEM_ACTIVATED(ID_LISTCTRL, MainWindow::OnListctrlItemActivated)
     EVT_LIST_COL_CLICK(ID_LISTCTRL, MainWindow::OnListctrlColLeftClick)
     EVT_BUTTON(ID_BUTTON_QUIT, MainWindow::OnButtonQuitClick)
+    EVT_CHAR_HOOK(MainWindow::OnCharHook)
 wxEND_EVENT_TABLE()
 
 namespace
@@ -47,39 +54,131 @@ void MainWindow::OnButtonClick(wxCommandEvent& WXUNUSED(event))
 
 // What the picker's field holds, as typed: the picker itself takes only
 // paths of folders that exist, and one typed that does not must reach the
-// scan to be reported.
+// scan to be reported. "~" is the home folder, as in a shell.
 wxString MainWindow::PickerPath() const
 {
+    wxString typed = m_dirPicker->GetPath();
     if (wxTextCtrl* field = m_dirPicker->GetTextCtrl())
-        return field->GetValue();
-    return m_dirPicker->GetPath();
+        typed = field->GetValue();
+    return FromDisk(vorlund::ExpandHome(ToDisk(typed), ToDisk(wxGetHomeDir())));
+}
+
+// Enter in the picker's field starts, as Start does; BackSpace and Alt+Up
+// in the list go back one level, as ".." does.
+void MainWindow::OnCharHook(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const wxTextCtrl* field = m_dirPicker ? m_dirPicker->GetTextCtrl() : nullptr;
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers() &&
+        field && FindFocus() == field)
+    {
+        wxCommandEvent start(wxEVT_BUTTON, ID_BUTTON);
+        OnButtonClick(start);
+        return;
+    }
+    const bool back = (key == WXK_BACK && !event.HasAnyModifiers()) ||
+                      (key == WXK_UP && event.GetModifiers() == wxMOD_ALT);
+    if (back && m_listCtrl && m_listCtrl->HasKeyFocus())
+    {
+        GoBack();
+        return;
+    }
+    event.Skip();
 }
 
 void MainWindow::OnListctrlItemActivated(wxListEvent& event)
 {
-    const long id = m_listCtrl->RowData(event.GetIndex());
-    const ItemsHash::const_iterator found = m_items.find(id);
-    if (found == m_items.end())
+    const long row = event.GetIndex();
+    if (row < 0 || row >= m_listCtrl->RowCount())
+        return;
+    const long id = m_listCtrl->RowData(row);
+    const Item* item = m_items.Find(id);
+    if (!item)
         return; // every row names an item of the store; nothing to act on else
-    const Item* item = found->second;
-    if (item->isFolder)
+    if (m_listCtrl->OwnRow(row))
     {
-        if (item->scanned)
-            DisplayList(id);
-        else if (GetContent(item->path, item->parentId, id) == -1 && ScanStopped())
-        {
-            // Back where the user came from: the parent is shown again.
-            m_dirPicker->SetPath(m_items.find(item->parentId)->second->path);
-            return;
-        }
-        m_dirPicker->SetPath(item->path);
+        GoBack(); // the ".." row: the folder left becomes the current row
         return;
     }
-    s_messageBox(wxT("File: ") + Displayable(item->path) + wxT("\r\nSize: ") +
-                     wxString::Format(wxT("%llu"),
-                                      static_cast<unsigned long long>(item->size)) +
-                     wxT(" bytes"),
-                 wxT("File Details"), wxOK | wxICON_INFORMATION);
+    if (item->isFolder)
+    {
+        const long parentId = item->parentId;
+        if (item->scanned)
+            DisplayList(id);
+        else if (GetContent(ItemPath(id), parentId, id) == -1 && ScanStopped())
+        {
+            // Back where the user came from: the parent is shown again.
+            m_dirPicker->SetPath(ItemPath(parentId));
+            return;
+        }
+        m_dirPicker->SetPath(ItemPath(id));
+        return;
+    }
+    ShowFileDetails(id);
+}
+
+namespace
+{
+
+// `text` in lines no wider than `width` pixels in `dc`'s font, broken after
+// a separator where one fits, else between characters: a path of long
+// names makes a box no wider than the screen.
+wxString Wrapped(const wxString& text, wxDC& dc, int width)
+{
+    wxString wrapped, line;
+    for (const wxUniChar c : text)
+    {
+        line += c;
+        if (dc.GetTextExtent(line).x <= width)
+            continue;
+        size_t cut = line.find_last_of(wxT("/\\"), line.length() - 2);
+        cut = cut == wxString::npos || cut == 0 ? line.length() - 1 : cut + 1;
+        wrapped += line.substr(0, cut) + wxT("\n");
+        line = line.substr(cut);
+    }
+    return wrapped + line;
+}
+
+} // namespace
+
+// The File Details box: the file's path and its size in bytes, or why its
+// size could not be read; a link's target on a line of its own. The box
+// stays within the screen: a long path is wrapped.
+void MainWindow::ShowFileDetails(long id)
+{
+    const Item& item = *m_items.Find(id);
+    const DiskText path = ItemPath(id);
+    wxClientDC dc(this);
+    // The box shows its text in a bold, larger font than the window's.
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
+    font.SetFractionalPointSize(font.GetFractionalPointSize() * 1.2);
+    dc.SetFont(font);
+    const int width = std::max(FromDIP(200), wxDisplay(this).GetClientArea().width / 2);
+
+    wxString text = wxT("File: ") + Displayable(path);
+    if (item.noAccess)
+        text += wxT("\r\nSize: could not be read (") +
+                wxString::FromUTF8(vorlund::ErrorText(m_items.ErrorOf(id)).c_str()) +
+                wxT(")");
+    else
+        text += wxT("\r\nSize: ") +
+                wxString::Format(wxT("%llu"), static_cast<unsigned long long>(item.size)) +
+                wxT(" bytes");
+    if (item.isLink)
+    {
+        const std::string target = vorlund::LinkTarget(path.Bytes());
+        if (!target.empty())
+            text += wxT("\r\nLink to: ") + Displayable(FromDisk(target));
+    }
+    wxString shown;
+    for (wxString line : wxSplit(text, '\n', '\0'))
+    {
+        const bool last = line.empty() || line.Last() != '\r';
+        if (!last)
+            line.RemoveLast();
+        shown += Wrapped(line, dc, width) + (last ? wxT("") : wxT("\r\n"));
+    }
+    s_messageBox(shown, wxT("File Details"), wxOK | wxICON_INFORMATION);
 }
 
 void MainWindow::OnListctrlColLeftClick(wxListEvent& WXUNUSED(event))

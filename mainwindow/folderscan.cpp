@@ -48,45 +48,20 @@ private:
 
 ScanStages* MainWindow::s_scanStages = nullptr;
 
-// Records a new child of `folder` under the next identifier and adds its
-// size to the folder's.
-Item* MainWindow::AddChild(Item& folder, long folderId, const std::string& name,
-                           bool isFolder, std::uint64_t size)
+// Records `child` as the next child of the folder `folderId`, adds its size
+// to the level's and its row to the list.
+void MainWindow::AddEntry(long folderId, Item child, unsigned int row)
 {
-    Item* item = new Item;
-    item->isFolder = isFolder;
-    item->scanned = false;
-    item->parentId = static_cast<std::int32_t>(folderId);
-    item->name = DiskText::FromBytes(name);
-    item->path = DiskText::FromBytes(
-        folder.path.Bytes() +
-        static_cast<char>(wxFileName::GetPathSeparators()[0u].GetValue()) + name);
-    item->size = size;
-
-    const long id = m_nextId++;
-    folder.children.Add(static_cast<int>(id));
-    m_items[id] = item;
-    folder.size += size;
-    return item;
-}
-
-// Records one entry of the folder being scanned and adds its row.
-void MainWindow::AddEntry(Item& folder, long folderId, const std::string& diskName,
-                          bool isFolder, std::uint64_t size, unsigned int row,
-                          bool complete, bool noAccess)
-{
-    const long childId = m_nextId;
-    Item* item;
+    long childId;
     {
         StageClock clock(&ScanStages::store);
-        item = AddChild(folder, folderId, diskName, isFolder, size);
-        item->complete = complete;
-        item->noAccess = noAccess;
-        if (!complete)
-            folder.complete = false;
+        child.parentId = static_cast<std::int32_t>(folderId);
+        childId = m_items.Add(child);
+        m_nextId = childId + 1;
+        m_items.Find(folderId)->children.Add(static_cast<int>(childId));
     }
     StageClock clock(&ScanStages::rows);
-    DisplayItem(row, *item, childId);
+    DisplayItem(row, child, childId);
 }
 
 // Shows the subfolder rows added so far, their sizes just known: at most
@@ -117,42 +92,37 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
     const wxString folderPath = name.GetPath(wxPATH_GET_VOLUME);
 
     long folderId;
-    Item* folder;
     unsigned int row = 0;
     if (parentId == id)
     {
-        folderId = m_nextId++;
-        folder = new Item;
-        folder->isFolder = true;
-        folder->path = folderPath;
-        folder->name = name.GetFullName();
-        folder->size = 0;
-        folder->parentId = static_cast<std::int32_t>(parentId);
-        folder->scanned = false;
-        m_items[folderId] = folder;
+        Item folder;
+        folder.isFolder = true;
+        folder.parentId = static_cast<std::int32_t>(m_nextId);
+        m_items.rootPath = ToDisk(folderPath);
+        folderId = m_items.Add(folder);
+        m_nextId = folderId + 1;
     }
     else
     {
         folderId = id;
-        folder = m_items.find(id)->second;
-        AddParentRow(folder->parentId);
+        AddParentRow(m_items.Find(id)->parentId);
         row = 1;
     }
+    m_shownId = folderId;
     const long firstChildId = m_nextId;
-    const std::uint64_t sizeBefore = folder->size;
-    const bool completeBefore = folder->complete;
+    const Item before = *m_items.Find(folderId);
 
     // The folder is read once, off this thread: the rows below work on what
     // was read, and the window's events go on meanwhile.
     auto session = std::make_unique<ScanSession>(
-        *this, ToDisk(folderPath), m_hiddenCheckBox->GetValue());
+        *this, ItemPath(folderId).Bytes(), m_hiddenCheckBox->GetValue());
     bool listed;
     {
         StageClock clock(&ScanStages::read);
         listed = WaitForScan([this] { return m_scan->Listed(); });
     }
     if (!listed)
-        return ScanStoppedAt(*folder, folderId, firstChildId, sizeBefore, completeBefore, path);
+        return ScanStoppedAt(folderId, firstChildId, before, path);
     const vorlund::FolderListing& listing = m_scan->Listing();
     if (!listing.opened)
     {
@@ -164,8 +134,8 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
         FocusFirstRow(); // the parent row, if any: the way back
         return -1;
     }
-    folder->size = 0;
-    folder->complete = listing.missed == 0;
+    bool levelComplete = listing.missed == 0;
+    std::uint64_t levelTotal = 0;
     m_lastRepaint = std::chrono::steady_clock::time_point(); // the first row at once
 
     const std::vector<std::size_t>& subfolders = m_scan->Subfolders();
@@ -177,67 +147,88 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
             done = WaitForScan([this, i] { return m_scan->TotalsDone() > i; });
         }
         if (!done)
-            return ScanStoppedAt(*folder, folderId, firstChildId, sizeBefore, completeBefore, path);
+            return ScanStoppedAt(folderId, firstChildId, before, path);
+        const vorlund::FolderEntry& entry = listing.entries[subfolders[i]];
         const vorlund::FolderTotal total = m_scan->SubfolderTotal(i);
-        AddEntry(*folder, folderId, listing.entries[subfolders[i]].name, true,
-                 total.isFolder ? total.bytes : 0, row++, total.missed == 0,
-                 !total.isFolder && total.missed > 0);
+        Item child;
+        child.name = DiskName(listing.Name(entry));
+        child.isFolder = true;
+        child.isLink = entry.isLink;
+        child.size = total.isFolder ? total.bytes : 0;
+        child.complete = total.missed == 0;
+        child.noAccess = !total.isFolder && total.missed > 0;
+        levelComplete = levelComplete && child.complete;
+        levelTotal += child.size;
+        AddEntry(folderId, child, row++);
         RepaintDuringScan();
     }
     for (const std::size_t i : m_scan->Files())
     {
         const vorlund::FolderEntry& entry = listing.entries[i];
-        AddEntry(*folder, folderId, entry.name, false,
-                 entry.sizeKnown ? entry.size : 0, row++);
+        Item child;
+        child.name = DiskName(listing.Name(entry));
+        child.isLink = entry.isLink;
+        child.size = entry.size;
+        child.noAccess = !entry.sizeKnown;
+        child.complete = entry.sizeKnown;
+        levelComplete = levelComplete && child.complete;
+        levelTotal += child.size;
+        if (!entry.sizeKnown)
+            m_items.SetError(m_nextId, entry.error);
+        AddEntry(folderId, child, row++);
     }
+    m_items.KeepNames(std::move(m_scan->TakeListing().names));
     session.reset();
 
     {
         StageClock clock(&ScanStages::paint);
         m_listCtrl->Update();
     }
-    folder->scanned = true;
+    Item& folder = *m_items.Find(folderId);
+    folder.scanned = true;
+    folder.levelComplete = levelComplete;
+    if (!folder.isLink)
+    {
+        // What the level lists replaces the total its parent's scan found
+        // (hidden entries left out, say); a link keeps its own length.
+        folder.size = levelTotal;
+        folder.complete = levelComplete;
+    }
     {
         StageClock clock(&ScanStages::fit);
         FitColumns();
     }
-    WriteSummary(folder->path, folder->children.size(), folder->size,
-                 folder->complete);
+    WriteSummary(ItemPath(folderId), folder.children.size(), levelTotal, levelComplete);
     FocusFirstRow();
     return folderId;
 }
 
 // Takes back what a stopped scan had recorded: nothing half counted stays.
 // A stopped Start leaves the store and the list empty; a stopped drill-down
-// gives the folder back its size from its parent's scan, leaves it
-// unscanned and shows the parent again.
-long MainWindow::ScanStoppedAt(Item& folder, long folderId, long firstChildId,
-                               std::uint64_t sizeBefore, bool completeBefore,
+// gives the folder back what its parent's scan found, leaves it unscanned
+// and shows the parent again, the folder as its current row.
+long MainWindow::ScanStoppedAt(long folderId, long firstChildId, const Item& before,
                                const wxString& path)
 {
-    for (long childId = firstChildId; childId < m_nextId; ++childId)
-    {
-        const ItemsHash::iterator found = m_items.find(childId);
-        if (found == m_items.end())
-            continue;
-        delete found->second;
-        m_items.erase(found);
-    }
+    m_items.TruncateTo(firstChildId);
     m_nextId = firstChildId;
-    folder.children.Clear();
-    folder.size = sizeBefore;
-    folder.complete = completeBefore;
+    Item& folder = *m_items.Find(folderId);
+    folder = before;
 
     if (folder.parentId == folderId) // the starting folder
     {
         ClearContent();
         PrepareList();
+        m_shownId = -1;
+        m_summaryText->UnsetToolTip();
+        m_summaryPath.clear();
+        m_summaryTail.clear();
         m_summaryText->SetLabelText(Displayable(path) + wxT(": scan stopped"));
         m_listCtrl->TakeFocus();
     }
     else
     {
-        DisplayList(folder.parentId);
+        DisplayList(folder.parentId, folderId);
     }
     m_scanStopped = true;
     return -1;

@@ -6,8 +6,12 @@
 #include "mainwindow/inventorylistctrl.h"
 #include "mainwindow/listaccessibility.h"
 
+#include <wx/dcclient.h>
+#include <wx/filepicker.h>
 #include <wx/intl.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -53,21 +57,32 @@ void MainWindow::AddParentRow(long parentId)
                           wxColour(128, 0, 0, wxALPHA_OPAQUE), parentId);
 }
 
-void MainWindow::DisplayItem(unsigned int row, const Item& item, long id)
+void MainWindow::DisplayItem(unsigned int row, const Item& WXUNUSED(item), long id)
 {
-    const vorlund::SizeClass sizeClass = SizeClassOf(item);
-    m_listCtrl->InsertRow(row, item.isFolder ? kFolderIcon : kFileIcon,
-                          ToColour(sizeClass.colour), id);
+    // The row is its identifier: its look and texts come from the item.
+    m_listCtrl->InsertRow(row, id);
+}
+
+// The icon and colour of the row of `id`.
+int MainWindow::RowImage(long id) const
+{
+    const Item* item = m_items.Find(id);
+    return !item ? -1 : item->isFolder ? kFolderIcon : kFileIcon;
+}
+
+wxColour MainWindow::RowColour(long id) const
+{
+    const Item* item = m_items.Find(id);
+    return item ? ToColour(vorlund::ClassColour(item->isFolder, item->size)) : *wxBLACK;
 }
 
 // The texts of a row of `id`, made when they are needed: the list keeps
 // none, and a folder of 100,000 files needs those of one screenful.
 wxString MainWindow::RowText(long id, int column)
 {
-    const ItemsHash::const_iterator found = m_items.find(id);
-    if (found == m_items.end())
+    const Item* item = m_items.Find(id);
+    if (!item)
         return wxString();
-    const Item* item = found->second;
     if (column == 0)
         return Displayable(item->name);
     if (item->noAccess)
@@ -89,49 +104,80 @@ void MainWindow::WriteSummary(const wxString& path, size_t count,
 {
     // The path goes in front as plain text: a "%" in it is no format and
     // an "&" no mnemonic.
-    wxString text = Displayable(path) +
-                    wxString::FromAscii(vorlund::SummaryTail(count, total).c_str());
+    m_summaryPath = Displayable(path);
+    m_summaryTail = wxString::FromAscii(vorlund::SummaryTail(count, total).c_str());
     if (!complete)
-        text += wxT(" (some folders could not be read)");
-    m_summaryText->SetLabelText(text);
-    // What the marks of such a folder's rows mean, on the line that says
-    // the folder was not read in full. (Over the rows a tooltip would cover
-    // the rows it explains whenever the pointer rests on the list.)
-    const wxString marks =
-        complete ? wxString()
-                 : wxGetTranslation(wxT("\u2265: the folder could not be read in full; its ")
-                                    wxT("size is what could be read.\nno access: the ")
-                                    wxT("folder could not be opened."));
-    if (complete)
-        m_summaryText->UnsetToolTip();
-    else
-        m_summaryText->SetToolTip(marks);
+        m_summaryTail += wxT(" (some folders could not be read)");
+    // The whole line, and what the marks of such a folder's rows mean, on
+    // the line itself: its text may be shortened to fit. (Over the rows a
+    // tooltip would cover the rows it explains whenever the pointer rests
+    // on the list.)
+    wxString tip = m_summaryPath + m_summaryTail;
+    if (!complete)
+        tip += wxT("\n\n") +
+               wxGetTranslation(wxT("\u2265: the folder could not be read in full; its ")
+                                wxT("size is what could be read.\nno access: the ")
+                                wxT("folder could not be opened, or the file's size ")
+                                wxT("could not be read."));
+    m_summaryText->SetToolTip(tip);
+    FitSummary();
 }
 
-void MainWindow::DisplayList(long id)
+// The summary line in the width it has: the path is shortened in the
+// middle, never the count and the total after it.
+void MainWindow::FitSummary()
+{
+    if (m_summaryPath.empty() && m_summaryTail.empty())
+        return;
+    wxClientDC dc(m_summaryText);
+    dc.SetFont(m_summaryText->GetFont());
+    const int width = m_summaryText->GetClientSize().x;
+    const int room = width - dc.GetTextExtent(m_summaryTail).x;
+    wxString path = m_summaryPath;
+    if (width > 0 && dc.GetTextExtent(path).x > room)
+        path = wxControl::Ellipsize(path, dc, wxELLIPSIZE_MIDDLE, std::max(room, 1),
+                                    wxELLIPSIZE_FLAGS_NONE);
+    m_summaryText->SetLabelText(path + m_summaryTail);
+}
+
+void MainWindow::DisplayList(long id, long current)
 {
     PrepareList();
     m_listCtrl->Show(false);
 
-    const Item* folder = m_items.find(id)->second;
+    const Item* folder = m_items.Find(id);
+    if (!folder)
+        return;
+    m_shownId = id;
     const bool hasParentRow = folder->parentId != id;
     if (hasParentRow)
         AddParentRow(folder->parentId);
 
     std::uint64_t total = 0;
     const size_t count = folder->children.size();
+    if (count > 0)
+        m_listCtrl->AppendRows(folder->children[0], static_cast<long>(count));
     for (size_t i = 0; i < count; ++i)
-    {
-        const long childId = folder->children[i];
-        const Item* child = m_items.find(childId)->second;
-        DisplayItem(static_cast<unsigned int>(i + (hasParentRow ? 1 : 0)),
-                    *child, childId);
-        total += child->size;
-    }
+        total += m_items.Find(folder->children[i])->size;
     FitColumns();
     m_listCtrl->Show(true);
-    WriteSummary(folder->path, count, total, folder->complete);
-    FocusFirstRow();
+    WriteSummary(ItemPath(id), count, total, folder->levelComplete);
+    const long first = count > 0 ? folder->children[0] : 0;
+    if (current >= first && current < first + static_cast<long>(count))
+        FocusRow(current - first + (hasParentRow ? 1 : 0));
+    else
+        FocusFirstRow();
+}
+
+bool MainWindow::GoBack()
+{
+    const Item* shown = m_items.Find(m_shownId);
+    if (!shown || shown->parentId == m_shownId)
+        return false; // before any Start, or at the starting folder
+    const long left = m_shownId, parent = shown->parentId;
+    DisplayList(parent, left);
+    m_dirPicker->SetPath(ItemPath(parent));
+    return true;
 }
 
 void MainWindow::FocusFirstRow()
@@ -141,6 +187,18 @@ void MainWindow::FocusFirstRow()
         m_listCtrl->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
         m_listCtrl->EnsureVisible(0);
     }
+    m_listCtrl->TakeFocus();
+    AnnounceCurrentRow(m_listCtrl);
+}
+
+void MainWindow::FocusRow(long row)
+{
+    const long selected = m_listCtrl->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (selected >= 0 && selected != row)
+        m_listCtrl->SetItemState(selected, 0, wxLIST_STATE_SELECTED);
+    m_listCtrl->SetItemState(row, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED,
+                             wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+    m_listCtrl->EnsureVisible(row);
     m_listCtrl->TakeFocus();
     AnnounceCurrentRow(m_listCtrl);
 }

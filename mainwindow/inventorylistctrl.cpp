@@ -85,48 +85,72 @@ void InventoryListCtrl::OnSize(wxSizeEvent& event)
 void InventoryListCtrl::ClearRows()
 {
     ClearAll(); // the control forgets its rows before they go
-    m_rows.clear();
-    m_ownTexts.clear();
+    std::vector<std::int32_t>().swap(m_rows);
+    m_own.clear();
     m_measured = 0;
     m_widest = 0;
 }
 
-long InventoryListCtrl::InsertRow(long row, int image, const wxColour& colour,
-                                  long data)
+namespace
 {
-    if (row < 0 || row > RowCount())
-        row = RowCount();
-    m_rows.insert(m_rows.begin() + row, Row{data, image, AttrFor(colour), -1});
+
+long Placed(long row, long count)
+{
+    return row < 0 || row > count ? count : row;
+}
+
+} // namespace
+
+long InventoryListCtrl::InsertRow(long row, long data)
+{
+    row = Placed(row, RowCount());
+    m_rows.insert(m_rows.begin() + row, static_cast<std::int32_t>(data));
     if (static_cast<size_t>(row) < m_measured)
         m_measured = 0; // rows moved: measure them all again
     SetItemCount(RowCount());
     return row;
 }
 
+void InventoryListCtrl::AppendRows(long first, long count)
+{
+    m_rows.reserve(m_rows.size() + static_cast<size_t>(count));
+    for (long id = first; id < first + count; ++id)
+        m_rows.push_back(static_cast<std::int32_t>(id));
+    SetItemCount(RowCount());
+}
+
 long InventoryListCtrl::InsertRow(long row, const wxString& name,
                                   const wxString& size, int image,
                                   const wxColour& colour, long data)
 {
-    row = InsertRow(row, image, colour, data);
-    m_rows[row].ownTexts = static_cast<int>(m_ownTexts.size());
-    m_ownTexts.emplace_back(name, size);
+    row = InsertRow(row, -1 - static_cast<long>(m_own.size()));
+    m_own.push_back({name, size, {image, colour}, data});
     return row;
+}
+
+long InventoryListCtrl::RowData(long row) const
+{
+    const std::int32_t data = m_rows[row];
+    return data < 0 ? m_own[-1 - data].data : data;
 }
 
 wxString InventoryListCtrl::RowText(long row, int column) const
 {
-    const Row& shown = m_rows[row];
-    if (shown.ownTexts >= 0)
+    const std::int32_t data = m_rows[row];
+    if (data < 0)
     {
-        const auto& texts = m_ownTexts[shown.ownTexts];
-        return column == 0 ? texts.first : texts.second;
+        const OwnRowData& own = m_own[-1 - data];
+        return column == 0 ? own.name : own.size;
     }
-    return m_source ? m_source(shown.data, column) : wxString();
+    return m_source ? m_source(data, column) : wxString();
 }
 
-wxColour InventoryListCtrl::RowColour(long row) const
+InventoryListCtrl::Look InventoryListCtrl::RowLook(long row) const
 {
-    return m_attrs[m_rows[row].attr].GetTextColour();
+    const std::int32_t data = m_rows[row];
+    if (data < 0)
+        return m_own[-1 - data].look;
+    return m_looks ? m_looks(data) : Look{-1, *wxBLACK};
 }
 
 long InventoryListCtrl::FindRow(const wxString& name) const
@@ -135,6 +159,12 @@ long InventoryListCtrl::FindRow(const wxString& name) const
         if (RowName(static_cast<long>(i)) == name)
             return static_cast<long>(i);
     return -1;
+}
+
+bool InventoryListCtrl::HasKeyFocus() const
+{
+    const wxWindow* focus = wxWindow::FindFocus();
+    return focus && (focus == this || focus == RowsWindow());
 }
 
 void InventoryListCtrl::TakeFocus()
@@ -202,9 +232,9 @@ void InventoryListCtrl::FitNameColumn()
         }
         for (; m_measured < m_rows.size(); ++m_measured)
         {
-            const Row& row = m_rows[m_measured];
-            const wxString name = RowName(static_cast<long>(m_measured));
-            const int icon = row.image >= 0 ? iconWidth + FromDIP(kIconGap) : 0;
+            const long row = static_cast<long>(m_measured);
+            const wxString name = RowName(row);
+            const int icon = RowImage(row) >= 0 ? iconWidth + FromDIP(kIconGap) : 0;
             // Only a name that could be the widest is laid out exactly.
             const double estimate = EstimateWidth(dc, name);
             if (estimate >= 0 && estimate * 1.01 + 2 + icon < m_widest)
@@ -212,7 +242,19 @@ void InventoryListCtrl::FitNameColumn()
             m_widest = std::max(m_widest, dc.GetTextExtent(name).x + icon);
         }
     }
-    SetColumnWidth(0, std::min(m_widest + FromDIP(kColumnMargin), NameColumnLimit()));
+    SetColumnWidth(0, std::max(std::min(m_widest + FromDIP(kColumnMargin), NameColumnLimit()),
+                               HeaderWidth()));
+}
+
+int InventoryListCtrl::HeaderWidth()
+{
+    wxListItem header;
+    header.SetMask(wxLIST_MASK_TEXT);
+    if (!GetColumn(0, header))
+        return 0;
+    wxClientDC dc(this);
+    dc.SetFont(GetFont());
+    return dc.GetTextExtent(header.GetText()).x + 2 * FromDIP(kColumnMargin);
 }
 
 void InventoryListCtrl::ForgetWidths()
@@ -224,13 +266,12 @@ void InventoryListCtrl::ForgetWidths()
 
 wxString InventoryListCtrl::ShownName(long row) const
 {
-    const Row& shown = m_rows[row];
     const wxString name = RowName(row);
     const int column = GetColumnWidth(0);
     if (m_widest + FromDIP(kColumnMargin) <= column)
         return name; // every name fits: nothing to measure
     int room = column - FromDIP(kColumnMargin);
-    if (shown.image >= 0)
+    if (RowImage(row) >= 0)
         room -= IconWidth() + FromDIP(kIconGap);
     wxClientDC dc(const_cast<InventoryListCtrl*>(this));
     dc.SetFont(GetFont());
@@ -247,17 +288,17 @@ wxString InventoryListCtrl::OnGetItemText(long item, long column) const
 
 int InventoryListCtrl::OnGetItemColumnImage(long item, long column) const
 {
-    return column == 0 ? m_rows[item].image : -1;
+    return column == 0 ? RowImage(item) : -1;
 }
 
 int InventoryListCtrl::OnGetItemImage(long item) const
 {
-    return m_rows[item].image;
+    return RowImage(item);
 }
 
 wxItemAttr* InventoryListCtrl::OnGetItemAttr(long item) const
 {
-    return &m_attrs[m_rows[item].attr];
+    return &m_attrs[const_cast<InventoryListCtrl*>(this)->AttrFor(RowColour(item))];
 }
 
 unsigned InventoryListCtrl::AttrFor(const wxColour& colour)

@@ -2,12 +2,15 @@
 // mode. The rows live here and the control only draws the ones on screen:
 // a real report list measures the text of every cell as it is inserted,
 // which made a folder of 100,000 files cost twice as much as the rows alone.
+// A row holds its item's identifier and nothing else: its texts, icon and
+// colour are asked of the window when the row is drawn.
 #ifndef VORLUND_MAINWINDOW_INVENTORYLISTCTRL_H
 #define VORLUND_MAINWINDOW_INVENTORYLISTCTRL_H
 
 #include <wx/font.h>
 #include <wx/listctrl.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <unordered_map>
@@ -22,25 +25,40 @@ public:
     // Removes every row and column.
     void ClearRows();
 
-    // Where the texts of rows inserted without texts come from: asked with
-    // the row's identifier and the column, each time a text is needed (rows
-    // on screen, fitting the column), so that a row holds no texts.
+    // What a row inserted with its identifier alone shows, asked each time
+    // it is needed (rows on screen, fitting the column): its texts by
+    // column, its icon and its colour.
+    struct Look
+    {
+        int image;
+        wxColour colour;
+    };
     typedef std::function<wxString(long data, int column)> TextSource;
-    void SetTextSource(TextSource source) { m_source = std::move(source); }
+    typedef std::function<Look(long data)> LookSource;
+    void SetSources(TextSource texts, LookSource looks)
+    {
+        m_source = std::move(texts);
+        m_looks = std::move(looks);
+    }
 
     // Inserts a row at `row` (at most RowCount()); answers its index. The
-    // first form's texts come from the text source, the second's are its own.
-    long InsertRow(long row, int image, const wxColour& colour, long data);
+    // first form's row is an identifier, from 0 up, whose texts and look
+    // come from the sources; the second's are its own (the ".." row).
+    long InsertRow(long row, long data);
     long InsertRow(long row, const wxString& name, const wxString& size,
                    int image, const wxColour& colour, long data);
+    // Appends the rows of `count` identifiers from `first` on.
+    void AppendRows(long first, long count);
 
     long RowCount() const { return static_cast<long>(m_rows.size()); }
     wxString RowName(long row) const { return RowText(row, 0); }
     wxString RowSize(long row) const { return RowText(row, 1); }
-    int RowImage(long row) const { return m_rows[row].image; }
-    wxColour RowColour(long row) const;
+    int RowImage(long row) const { return RowLook(row).image; }
+    wxColour RowColour(long row) const { return RowLook(row).colour; }
     // The identifier the row was inserted with (its item data).
-    long RowData(long row) const { return m_rows[row].data; }
+    long RowData(long row) const;
+    // Whether the row shows texts of its own (the ".." row).
+    bool OwnRow(long row) const { return m_rows[row] < 0; }
     // The first row named `name`, or -1.
     long FindRow(const wxString& name) const;
 
@@ -54,6 +72,8 @@ public:
     void ForgetWidths();
     // Gives the keyboard focus to where the keys for the rows go.
     void TakeFocus();
+    // Whether the keyboard focus is on the list (or its rows).
+    bool HasKeyFocus() const;
     // The window the generic control draws its rows in, which takes the
     // keys; null for a native control, which has none.
     wxWindow* RowsWindow() const;
@@ -68,15 +88,18 @@ protected:
     wxItemAttr* OnGetItemAttr(long item) const override;
 
 private:
-    struct Row
+    // A row of its own: texts, icon, colour and identifier.
+    struct OwnRowData
     {
+        wxString name, size;
+        Look look;
         long data;
-        int image;
-        unsigned attr;  // index into m_attrs
-        int ownTexts;   // index into m_ownTexts, or -1: from the source
     };
 
     wxString RowText(long row, int column) const;
+    Look RowLook(long row) const;
+    // The width of the Name column's header text with its margins.
+    int HeaderWidth();
 
     unsigned AttrFor(const wxColour& colour);
     int NameColumnLimit() const;
@@ -88,9 +111,11 @@ private:
     // Activates the current row when `key` is Enter; answers whether it did.
     bool ActivateCurrentOn(int key);
 
-    std::vector<Row> m_rows;
+    // Each row: an item's identifier, or -1 - i for m_own[i].
+    std::vector<std::int32_t> m_rows;
     TextSource m_source;
-    std::vector<std::pair<wxString, wxString>> m_ownTexts; // name, size
+    LookSource m_looks;
+    std::vector<OwnRowData> m_own;
     // One attribute per colour in use; a deque keeps their addresses.
     mutable std::deque<wxItemAttr> m_attrs;
     size_t m_measured = 0; // rows already measured by FitNameColumn

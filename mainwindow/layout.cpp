@@ -223,7 +223,15 @@ void MainWindow::CreateControls()
 
     wxBoxSizer* summaryRow = new wxBoxSizer(wxHORIZONTAL);
     mainSizer->Add(summaryRow, 0, wxEXPAND | wxALL, border);
-    m_summaryText = new wxStaticText(this, wxID_STATIC, wxEmptyString);
+    // Its width is the row's, whatever its text: a long path is shortened
+    // to fit (FitSummary), never the window widened for it.
+    m_summaryText = new wxStaticText(this, wxID_STATIC, wxEmptyString, wxDefaultPosition,
+                                     wxDefaultSize, wxST_NO_AUTORESIZE);
+    m_summaryText->SetMinSize(wxSize(FromDIP(50), -1));
+    m_summaryText->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        FitSummary();
+    });
     summaryRow->Add(m_summaryText, 1, wxALIGN_CENTER_VERTICAL | wxALL, border);
 
     mainSizer->Add(new wxStaticLine(this, wxID_STATIC, wxDefaultPosition,
@@ -259,8 +267,11 @@ void MainWindow::CreateControls()
 
     m_dirPicker->SetPath(wxStandardPaths::Get().GetDocumentsDir());
     m_listCtrl->SetImageList(m_imageList, wxIMAGE_LIST_SMALL);
-    m_listCtrl->SetTextSource(
-        [this](long id, int column) { return RowText(id, column); });
+    m_listCtrl->SetSources(
+        [this](long id, int column) { return RowText(id, column); },
+        [this](long id) {
+            return InventoryListCtrl::Look{RowImage(id), RowColour(id)};
+        });
     KeepColouredTextsReadable(m_listCtrl, m_sidePanel, start, link);
     NameFieldByLabel(m_dirPicker->GetTextCtrl(), pickerLabel);
     NameLink(link, link->GetLabel());

@@ -4,6 +4,7 @@
 #include "mainwindow/scansession.h"
 
 #include "core/folderscan.h"
+#include "core/sizeclass.h"
 #include "mainwindow/disktext.h"
 
 #include <wx/app.h>
@@ -54,18 +55,6 @@ bool IsControlCommand(wxEventType type)
     return type == wxEVT_LIST_ITEM_ACTIVATED || type == wxEVT_LIST_COL_CLICK ||
            type == wxEVT_CHECKBOX || type == wxEVT_HYPERLINK ||
            type == wxEVT_DIRPICKER_CHANGED;
-}
-
-wxString SizeSoFar(std::uint64_t bytes)
-{
-    static const char* const units[] = {"B", "KB", "MB", "GB", "TB"};
-    double value = static_cast<double>(bytes);
-    size_t unit = 0;
-    while (value >= 1024 && unit + 1 < sizeof units / sizeof *units)
-        value /= 1024, ++unit;
-    return unit == 0 ? wxString::Format(wxT("%llu B"),
-                                        static_cast<unsigned long long>(bytes))
-                     : wxString::Format(wxT("%.2f %s"), value, units[unit]);
 }
 
 } // namespace
@@ -134,7 +123,7 @@ MainWindow::ScanSession::ScanSession(MainWindow& window, std::string path,
     m_window.m_scanStopped = false;
     m_window.m_endAfterScan = 0;
     m_window.m_scan = std::make_unique<vorlund::FolderScan>(
-        std::move(path), withHidden, vorlund::LendFolderTotals());
+        std::move(path), withHidden);
     m_window.m_lastTurn = m_window.m_lastProgress = Clock::now();
     if (wxWindow* start = m_window.FindWindow(ID_BUTTON))
         start->SetLabel(_("Stop"));
@@ -204,6 +193,8 @@ void MainWindow::ShowScanProgress()
     m_lastProgress = Clock::now();
     if (s_scanStages)
         ++s_scanStages->progress;
+    m_summaryPath.clear(); // the line is the progress's until the scan ends
+    m_summaryTail.clear();
     const vorlund::ScanProgress progress = m_scan->Progress();
     wxString text;
     if (!m_scan->Listed())
@@ -213,7 +204,8 @@ void MainWindow::ShowScanProgress()
                                 Displayable(DiskText::FromBytes(progress.current)),
                                 progress.done, progress.subfolders,
                                 static_cast<unsigned long long>(progress.items),
-                                SizeSoFar(progress.bytes));
+                                wxString::FromAscii(
+                                    vorlund::FolderSizeClass(progress.bytes).text.c_str()));
     m_summaryText->SetLabelText(text);
 }
 

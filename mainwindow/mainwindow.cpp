@@ -60,7 +60,7 @@ MainWindow::~MainWindow()
     if (m_listCtrl)
     {
         m_listCtrl->ClearRows();
-        m_listCtrl->SetTextSource(nullptr);
+        m_listCtrl->SetSources(nullptr, nullptr);
         m_listCtrl->SetImageList(NULL, wxIMAGE_LIST_SMALL);
     }
     delete m_imageList;

@@ -36,7 +36,7 @@ stage=$build/zip/Vorlund
 rm -rf "$build/zip"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/Vorlund.exe" "$build/Vorlund.exe"
-x86_64-w64-mingw32-strip -o "$stage/vorlund-total.exe" "$build/bench/vorlund-total.exe"
+x86_64-w64-mingw32-strip -o "$stage/vorlund-total.exe" "$build/vorlund-total.exe"
 cp "$root/LICENSE" "$stage/LICENSE.txt"
 zip_file=$build/Vorlund-$version-win64.zip
 rm -f "$zip_file"

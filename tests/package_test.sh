@@ -30,6 +30,7 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 
 expected="./usr/bin/vorlund
+./usr/bin/vorlund-total
 ./usr/share/applications/example.talmor.Vorlund.desktop
 ./usr/share/doc/vorlund/copyright
 ./usr/share/icons/hicolor/scalable/apps/vorlund.svg
@@ -37,6 +38,8 @@ expected="./usr/bin/vorlund
 files=$(cd "$root" && find . -type f | LC_ALL=C sort)
 check "the package holds exactly the listed files" test "$files" = "$expected"
 check "desktop-file-validate" desktop-file-validate "$root/usr/share/applications/example.talmor.Vorlund.desktop"
+check "the packaged vorlund-total totals a folder" \
+    bash -c "[ \"\$('$root/usr/bin/vorlund-total' '$root/usr/share/doc')\" = \"\$(stat -c %s '$root/usr/share/doc/vorlund/copyright')\" ]"
 check "appstreamcli validate" appstreamcli validate --no-net \
     "$root/usr/share/metainfo/example.talmor.Vorlund.metainfo.xml"
 check "version 1.0.080812" test "$(dpkg-deb -f "$deb" Version)" = 1.0.080812

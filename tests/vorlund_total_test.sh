@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# vorlund_total_test.sh PROGRAM: the command-line total on a tree of which
-# part cannot be read. Permissions apply (through unprivileged.sh, as root
-# too): the total of what could be read goes to standard output, each
-# folder that could not be read to standard error in du's words with its
+# vorlund_total_test.sh PROGRAM: the command-line total. On a tree of
+# which part cannot be read (permissions apply, through unprivileged.sh, as
+# root too): the total of what could be read goes to standard output, each
+# place that could not be read to standard error in du's words with its
 # path escaped, and the exit status is 1; a whole total exits 0 and says
-# nothing more.
+# nothing more. Links count their own length, and a link given as the
+# folder is totalled as its folder. Its command line: --help, and what it
+# does not take.
 set -u
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -56,5 +58,50 @@ if [ -z "$out" ] && [ "$status" -eq 1 ] && [ -n "$err" ]; then
     pass "a missing folder: an error, no total, status 1"
 else
     fail "missing folder: '$out' '$err' $status"
+fi
+
+# Links: their own length, never their target's; a link given as the
+# folder is the folder it names.
+mkdir -p "$work/L/lib"
+truncate -s 1000000 "$work/L/lib/libx.so.2.1.0"
+ln -s libx.so.2.1.0 "$work/L/lib/libx.so.2"
+ln -s libx.so.2 "$work/L/lib/libx.so"
+ln -s lib "$work/L/tolib"
+ln -s "$work/L/lib" "$work/tolib"
+run "$work/L"
+if [ "$out" = $((1000000 + 13 + 9 + 3)) ] && [ "$status" -eq 0 ]; then
+    pass "links count their own length: $out"
+else
+    fail "links: '$out' '$err' $status"
+fi
+run "$work/tolib"
+if [ "$out" = $((1000000 + 13 + 9)) ] && [ "$status" -eq 0 ]; then
+    pass "a link given as the folder is totalled as its folder"
+else
+    fail "a link as the folder: '$out' '$err' $status"
+fi
+
+# The command line.
+help=$("$program" --help 2> "$work/err"); status=$?
+if [ "$status" -eq 0 ] && [[ "$help" == usage:\ vorlund-total* ]] && [ ! -s "$work/err" ]; then
+    pass "--help: the usage on standard output, status 0"
+else
+    fail "--help: status $status, '$help'"
+fi
+for line in "--threads" "--threads x $work/L" "--threads 0 $work/L" "--bogus $work/L" \
+            "$work/L $work/L" ""; do
+    # shellcheck disable=SC2086 # the line is split into its words on purpose
+    out=$("$program" $line 2> "$work/err"); status=$?
+    if [ "$status" -eq 2 ] && [ -z "$out" ] && grep -q "^usage: vorlund-total" "$work/err"; then
+        pass "'$line': the usage on standard error, status 2"
+    else
+        fail "'$line': status $status, out '$out', err '$(cat "$work/err")'"
+    fi
+done
+out=$("$program" --threads 3 "$work/L"); status=$?
+if [ "$out" = $((1000000 + 13 + 9 + 3)) ] && [ "$status" -eq 0 ]; then
+    pass "--threads 3 FOLDER"
+else
+    fail "--threads 3: '$out' $status"
 fi
 finish

@@ -217,7 +217,7 @@ TEST_F(InventoryTest, StartRecordsTheFolderAndItsEntries)
     EXPECT_TRUE(root.isFolder);
     EXPECT_TRUE(root.scanned);
     EXPECT_EQ(root.parentId, 0);
-    EXPECT_EQ(root.path, wxString::FromUTF8(top));
+    EXPECT_EQ(wxString(m_window->ItemPath(0)), wxString::FromUTF8(top));
     EXPECT_TRUE(root.name.empty());
     EXPECT_EQ(root.size, 106u);
     ASSERT_EQ(root.children.size(), 5u);
@@ -233,7 +233,7 @@ TEST_F(InventoryTest, StartRecordsTheFolderAndItsEntries)
         EXPECT_EQ(item.parentId, 0);
         EXPECT_FALSE(item.scanned);
         EXPECT_EQ(item.isFolder, id <= 2);
-        EXPECT_EQ(item.path, wxString::FromUTF8(top) + Sep() + item.name);
+        EXPECT_EQ(wxString(m_window->ItemPath(id)), wxString::FromUTF8(top) + Sep() + item.name);
     }
     EXPECT_EQ(ItemAt(order[0] == wxT("s1") ? 1 : 2).size, 100u);
     EXPECT_EQ(Summary(), wxString::FromUTF8(top) + wxT(": 5 items,  106 B total"));
@@ -409,11 +409,15 @@ TEST_F(InventoryTest, DrillDownAndBackFromMemory)
     EXPECT_EQ(Picker(), wxString::FromUTF8(Join(top, "sub")));
     EXPECT_EQ(Summary(), wxString::FromUTF8(Join(top, "sub")) + wxT(": 2 items,   30 B total"));
 
-    // The disk changes; the second visit still shows what was found.
+    // The disk changes; the second visit still shows what was found. Going
+    // back makes the folder left the current row, selected.
     m_tree.File("top/sub/later", 1000);
+    const long subRow = std::find(topRows.begin(), topRows.end(), wxT("sub")) - topRows.begin();
     Activate(0);
     EXPECT_EQ(Names(), topRows);
-    EXPECT_EQ(CurrentRow(), 0);
+    EXPECT_EQ(CurrentRow(), subRow);
+    EXPECT_EQ(List()->GetItemState(subRow, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
+    EXPECT_EQ(List()->GetSelectedItemCount(), 1);
     EXPECT_EQ(Picker(), wxString::FromUTF8(top));
     Open(wxT("sub"));
     EXPECT_EQ(Rows().size(), 3u);
@@ -427,20 +431,24 @@ TEST_F(InventoryTest, DrillDownAndBackFromMemory)
     Activate(0);
     EXPECT_EQ(Names()[0], wxT(".."));
     EXPECT_EQ(m_window->m_nextId, nextId + 1);
+    EXPECT_EQ(CurrentRow(), List()->FindRow(wxT("deeper")));
 
-    // Enter acts on the current row, which is the first after each listing.
-    PressEnter(); // ".." back to the top
+    // Enter acts on the current row: the folder just left, opened again.
+    PressEnter();
+    EXPECT_EQ(Picker(), wxString::FromUTF8(Join(Join(top, "sub"), "deeper")));
+    EXPECT_EQ(Rows().size(), 2u);
+    Activate(0);
+    Activate(0); // ".." back to the top
     EXPECT_EQ(Names(), topRows);
-    PressEnter(); // into the first folder
-    EXPECT_EQ(Picker(), wxString::FromUTF8(top) + Sep() + topRows[0]);
-    PressEnter(); // ".." back to the top
-    Open(wxT("sub"));
+    EXPECT_EQ(CurrentRow(), subRow);
+    PressEnter(); // into "sub" again
+    EXPECT_EQ(Picker(), wxString::FromUTF8(Join(top, "sub")));
 
     // Start from the folder navigation left in the picker.
     Start(Picker().ToStdString());
     EXPECT_EQ(List()->FindRow(wxT("..")), -1);
     EXPECT_EQ(m_window->m_nextId, 4); // sub, deeper, y, later
-    EXPECT_EQ(ItemAt(0).path, wxString::FromUTF8(Join(top, "sub")));
+    EXPECT_EQ(wxString(m_window->ItemPath(0)), wxString::FromUTF8(Join(top, "sub")));
 }
 
 TEST_F(InventoryTest, HiddenEntriesFollowTheCheckBox)
@@ -619,8 +627,12 @@ TEST_F(InventoryTest, MisleadingAndLongNamesShowAsTheyAre)
         g_messages.clear();
         Activate(row);
         ASSERT_EQ(g_messages.size(), 1u);
-        EXPECT_EQ(g_messages[0].text, wxT("File: ") + shownTop + wxT("/") + c.shown +
-                                          wxT("\r\nSize: 3 bytes"));
+        // A long path is wrapped to keep the box within the screen, and
+        // nothing of it is lost.
+        wxString text = g_messages[0].text;
+        text.Replace(wxT("\r\n"), wxT("\r"));
+        text.Replace(wxT("\n"), wxT(""));
+        EXPECT_EQ(text, wxT("File: ") + shownTop + wxT("/") + c.shown + wxT("\rSize: 3 bytes"));
     }
     EXPECT_EQ(Summary(), shownTop + wxT(": 9 items,   29 B total"));
 
@@ -693,14 +705,32 @@ TEST_F(InventoryTest, LinkToAFolderDrillsIntoItsTarget)
 #endif
     Start(m_tree.Path("top"));
 
+    // The link's row and the level count the link's own length ("real",
+    // 4 bytes), not its target's.
     const long link = List()->FindRow(wxT("link"));
     ASSERT_NE(link, -1);
-    EXPECT_EQ(Rows()[link].image, 0);
-    EXPECT_EQ(Rows()[link].size, wxT("0.00 MB")); // not descended into
-    EXPECT_EQ(ItemAt(0).size, 50u);
+    const std::vector<Row> before = Rows();
+    const wxString summary = Summary();
+    EXPECT_EQ(before[link].image, 0);
+    EXPECT_EQ(before[link].size, wxT("0.00 MB"));
+    EXPECT_EQ(ItemAt(before[link].data).size, 4u);
+    EXPECT_EQ(ItemAt(0).size, 54u);
 
+    // The visit shows the target; going back shows the level as before.
     Activate(link);
     EXPECT_EQ(Names(), (std::vector<wxString>{wxT(".."), wxT("inside")}));
+    EXPECT_TRUE(Summary().EndsWith(wxT(": 1 items,   50 B total")));
+    Activate(0);
+    const std::vector<Row> after = Rows();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        EXPECT_EQ(after[i].name, before[i].name);
+        EXPECT_EQ(after[i].size, before[i].size);
+        EXPECT_EQ(after[i].colour, before[i].colour);
+    }
+    EXPECT_EQ(Summary(), summary);
+    EXPECT_EQ(ItemAt(before[link].data).size, 4u);
 }
 
 // Folders that could not be read in full keep their size and colour and
@@ -755,14 +785,48 @@ TEST_F(InventoryTest, UnreadableFoldersAreMarked)
     Open(wxT(".."));
     expectTop();
 
-    // A folder read in full says nothing more.
+    // A folder read in full says nothing more; its tooltip is the line.
     Open(wxT("open"));
     EXPECT_EQ(Summary(), top + Sep() + wxT("open: 1 items, 1024 KB total"));
-    EXPECT_TRUE(m_window->m_summaryText->GetToolTipText().empty());
+    EXPECT_EQ(m_window->m_summaryText->GetToolTipText(), Summary());
 #ifdef _WIN32
     vorlund::testhooks::refuseFolderRead = nullptr;
 #endif
 }
+
+#ifndef _WIN32
+// In a folder that may be read but not searched, nothing can be sized: a
+// file reads "no access" (never "0 B"), and its details say why; a
+// subfolder reads "no access"; the level and its row in the parent are
+// marked as not whole.
+TEST_F(InventoryTest, UnreadableEntriesAreNeverAnExactZero)
+{
+    if (!PermissionsApply())
+        GTEST_SKIP() << "permissions do not apply to this process";
+    m_tree.File("top/noexec/big", 2000000);
+    m_tree.File("top/noexec/sub/x", 3);
+    m_tree.File("top/other", 10);
+    chmod(m_tree.Path("top/noexec").c_str(), 0444);
+    const wxString noexec = wxString::FromUTF8(m_tree.Path("top/noexec"));
+
+    Start(m_tree.Path("top"));
+    EXPECT_EQ(List()->RowSize(List()->FindRow(wxT("noexec"))), wxT("\u2265 0.00 MB"));
+    EXPECT_TRUE(Summary().EndsWith(wxT(" (some folders could not be read)")));
+
+    Open(wxT("noexec"));
+    EXPECT_EQ(List()->RowSize(List()->FindRow(wxT("big"))), wxT("no access"));
+    EXPECT_EQ(List()->RowSize(List()->FindRow(wxT("sub"))), wxT("no access"));
+    EXPECT_EQ(Summary(), noexec + wxT(": 2 items,    0 B total (some folders could not be read)"));
+    g_messages.clear();
+    Open(wxT("big"));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text, wxT("File: ") + noexec + wxT("/big\r\n") +
+                                      wxT("Size: could not be read (Permission denied)"));
+    Activate(0);
+    EXPECT_EQ(List()->RowSize(List()->FindRow(wxT("noexec"))), wxT("\u2265 0.00 MB"));
+    chmod(m_tree.Path("top/noexec").c_str(), 0755);
+}
+#endif
 
 // A scan held up by the walk: the window's events go on, progress shows,
 // and Stop, Escape, Quit and closing act at once, whatever the walk does.

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <map>
 
 namespace
@@ -45,24 +48,29 @@ TEST(FolderListing, EntriesWithKindsAndSizes)
         tree.Link("f/dangling", "nowhere");
         tree.Fifo("f/fifo");
 
-        struct Expected { bool isFolder, hidden, sizeKnown; unsigned long long size; };
+        // Links count their own length and are folders when they name one.
+        struct Expected
+        {
+            bool isFolder, isLink, hidden, sizeKnown;
+            unsigned long long size;
+        };
         std::map<std::string, Expected> expected = {
-            {"data", {false, false, true, 1234}},
-            {".hidden", {false, true, true, 5}},
-            {"sparse", {false, false, true, 5ULL << 30}},
-            {"raw\xFF", {false, false, true, 7}},
-            {"sub", {true, false, false, 0}},
-            {".hiddendir", {true, true, false, 0}},
-            {"tofolder", {true, false, false, 0}},
-            {"tofile", {false, false, true, 1234}},
-            {"dangling", {false, false, false, 0}},
-            {"fifo", {false, false, true, 0}},
+            {"data", {false, false, false, true, 1234}},
+            {".hidden", {false, false, true, true, 5}},
+            {"sparse", {false, false, false, true, 5ULL << 30}},
+            {"raw\xFF", {false, false, false, true, 7}},
+            {"sub", {true, false, false, false, 0}},
+            {".hiddendir", {true, false, true, false, 0}},
+            {"tofolder", {true, true, false, true, 3}},
+            {"tofile", {false, true, false, true, 4}},
+            {"dangling", {false, true, false, true, 7}},
+            {"fifo", {false, false, false, true, 0}},
         };
         for (int i = 0; i < padding; ++i)
         {
             const std::string name = "p" + std::to_string(i);
             tree.File("f/" + name, static_cast<unsigned long long>(i));
-            expected[name] = {false, false, true, static_cast<unsigned long long>(i)};
+            expected[name] = {false, false, false, true, static_cast<unsigned long long>(i)};
         }
 
         const vorlund::FolderListing listing = ListFolder(tree.Path("f"));
@@ -71,16 +79,19 @@ TEST(FolderListing, EntriesWithKindsAndSizes)
         std::vector<std::string> names;
         for (const FolderEntry& entry : listing.entries)
         {
-            SCOPED_TRACE(entry.name);
-            names.push_back(entry.name);
-            ASSERT_TRUE(expected.count(entry.name));
-            const Expected& e = expected.at(entry.name);
+            const std::string name = listing.Name(entry);
+            SCOPED_TRACE(name);
+            names.push_back(name);
+            ASSERT_TRUE(expected.count(name));
+            const Expected& e = expected.at(name);
             EXPECT_EQ(entry.isFolder, e.isFolder);
+            EXPECT_EQ(entry.isLink, e.isLink);
             EXPECT_EQ(entry.hidden, e.hidden);
             EXPECT_EQ(entry.sizeKnown, e.sizeKnown);
             EXPECT_EQ(entry.size, e.size);
         }
         EXPECT_EQ(names, ReaddirOrder(tree.Path("f")));
+        EXPECT_EQ(listing.missed, 0u);
     }
 }
 
@@ -102,7 +113,53 @@ TEST(FolderListing, OpensOnlyFolders)
     // A link to a folder lists its target.
     const vorlund::FolderListing viaLink = ListFolder(tree.Path("link"));
     ASSERT_EQ(viaLink.entries.size(), 1u);
-    EXPECT_EQ(viaLink.entries[0].name, "inner");
+    EXPECT_EQ(std::string(viaLink.Name(0)), "inner");
+}
+
+// On a kernel pseudo file system every entry counts 0, as in the totals,
+// whatever size it reports.
+TEST(FolderListing, PseudoFileSystemsListZeroes)
+{
+    for (const char* path : {"/proc", "/sys/kernel", "/proc/self"})
+    {
+        SCOPED_TRACE(path);
+        const vorlund::FolderListing listing = ListFolder(path);
+        ASSERT_TRUE(listing.opened);
+        ASSERT_FALSE(listing.entries.empty());
+        for (const FolderEntry& entry : listing.entries)
+            EXPECT_EQ(entry.size, 0u) << listing.Name(entry);
+    }
+}
+
+// A folder that may be read but not searched: its names are there, but
+// not one of its entries can be sized; each is told with its error and
+// missed. (Run where permissions apply, see tests/unprivileged.sh.)
+TEST(FolderListing, UnreadableEntriesKeepTheirError)
+{
+    if (!PermissionsApply())
+        GTEST_SKIP() << "permissions do not apply to this process";
+    TempTree tree;
+    tree.File("r/file", 2000000);
+    tree.File("r/sub/x", 3);
+    tree.Link("r/link", "file");
+    chmod(tree.Path("r").c_str(), 0444);
+    const vorlund::FolderListing listing = ListFolder(tree.Path("r"));
+    ASSERT_TRUE(listing.opened);
+    ASSERT_EQ(listing.entries.size(), 3u);
+    EXPECT_EQ(listing.missed, 2u); // the file and the link; the folder is its total's
+    for (const FolderEntry& entry : listing.entries)
+    {
+        const std::string name = listing.Name(entry);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(entry.isFolder, name == "sub");
+        if (name != "sub")
+        {
+            EXPECT_FALSE(entry.sizeKnown);
+            EXPECT_EQ(entry.error, EACCES);
+            EXPECT_EQ(entry.size, 0u);
+        }
+    }
+    chmod(tree.Path("r").c_str(), 0755);
 }
 
 TEST(FolderListing, PastAnyPathLength)

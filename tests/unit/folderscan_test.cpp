@@ -73,6 +73,7 @@ protected:
         m_tree.File(".dotfile", 3);
         for (int i = 0; i < 40; ++i)
             m_tree.File("wide/w" + std::to_string(i) + "/f", 1);
+        m_tree.Link("tofolder", "a"); // a subfolder row of its own length
     }
 
     void TearDown() override
@@ -83,8 +84,7 @@ protected:
 
     std::unique_ptr<FolderScan> Scan(const std::string& relative, bool hidden)
     {
-        return std::make_unique<FolderScan>(m_tree.Path(relative), hidden,
-                                            vorlund::LendFolderTotals());
+        return std::make_unique<FolderScan>(m_tree.Path(relative), hidden);
     }
 
     TempTree m_tree;
@@ -111,7 +111,7 @@ TEST_F(FolderScanTest, ResultsAreTheListingAndTheWalksTotals)
         for (std::size_t i = 0; i < listing.entries.size(); ++i)
         {
             const vorlund::FolderEntry& entry = listing.entries[i];
-            EXPECT_EQ(scan->Listing().entries[i].name, entry.name);
+            EXPECT_STREQ(scan->Listing().Name(i), listing.Name(i));
             if (!entry.hidden || c.hidden)
                 (entry.isFolder ? subfolders : files).push_back(i);
         }
@@ -122,9 +122,13 @@ TEST_F(FolderScanTest, ResultsAreTheListingAndTheWalksTotals)
         ASSERT_EQ(scan->TotalsDone(), subfolders.size());
         for (std::size_t i = 0; i < subfolders.size(); ++i)
         {
-            std::string path = m_tree.Path(c.folder);
-            vorlund::AppendName(path, listing.entries[subfolders[i]].name.c_str());
-            const FolderTotal expected = direct.Total(path);
+            const std::string path =
+                vorlund::JoinPath(m_tree.Path(c.folder), listing.Name(subfolders[i]));
+            // A link to a folder counts its own length; it is not walked.
+            const vorlund::FolderEntry& entry = listing.entries[subfolders[i]];
+            FolderTotal expected = direct.Total(path);
+            if (entry.isLink)
+                expected.bytes = entry.size;
             const FolderTotal got = scan->SubfolderTotal(i);
             EXPECT_EQ(got.bytes, expected.bytes) << path;
             EXPECT_TRUE(got.isFolder);
@@ -183,7 +187,7 @@ TEST_F(FolderScanTest, StopAtAnyPointReportsOnlyWholeTotals)
             if (auto alive = target->scan.lock())
                 alive->Stop();
         };
-        auto scan = std::make_shared<FolderScan>(root, true, vorlund::LendFolderTotals());
+        auto scan = std::make_shared<FolderScan>(root, true);
         target->scan = scan;
         hold.unlock();
         while (!scan->Finished() && !(scan->Stopping() && FolderScan::RunningThreads() == 0))
@@ -196,10 +200,11 @@ TEST_F(FolderScanTest, StopAtAnyPointReportsOnlyWholeTotals)
         EXPECT_FALSE(scan->Finished()) << "stopped after the last read";
         for (std::size_t i = 0; i < scan->TotalsDone(); ++i)
         {
-            std::string path = root;
-            vorlund::AppendName(
-                path, scan->Listing().entries[scan->Subfolders()[i]].name.c_str());
-            EXPECT_EQ(scan->SubfolderTotal(i).bytes, direct.Total(path).bytes) << path;
+            const vorlund::FolderEntry& entry = scan->Listing().entries[scan->Subfolders()[i]];
+            const std::string path = vorlund::JoinPath(root, scan->Listing().Name(entry));
+            EXPECT_EQ(scan->SubfolderTotal(i).bytes,
+                      entry.isLink ? entry.size : direct.Total(path).bytes)
+                << path;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "core/foldertotal.h"
 #include "core/foldertotal_internal.h"
+#include "core/readfailure.h"
 
 #include "support/temptree.h"
 
@@ -50,13 +51,22 @@ protected:
         m_tree.File("sparse/big", kFiveGiB);
         m_tree.File("sparse/marker", kNoSizeMarker);
         m_tree.File("names/bad\xFFname\xC3", 21);
-        m_tree.Link("loops/up1", "..");
-        m_tree.Link("loops/up2", "..");
-        m_tree.Link("loops/root", "/");
-        m_tree.Link("links/tofile", "../a/f10");
-        m_tree.Link("links/dangling", "nowhere");
+        m_tree.Link("loops/up1", "..");        // 2 bytes of its own
+        m_tree.Link("loops/up2", "..");        // 2
+        m_tree.Link("loops/root", "/");        // 1
+        m_tree.Link("links/tofile", "../a/f10"); // 8
+        m_tree.Link("links/dangling", "nowhere"); // 7
         m_tree.Fifo("links/fifo");
-        m_tree.Link("linktofolder", "a");
+        m_tree.Link("linktofolder", "a");      // 1
+        m_tree.Link("linktolink", "linktofolder");
+        // A library and the chain of links to it: the file counts once.
+        m_tree.File("lib/libx.so.2.1.0", 1000000);
+        m_tree.Link("lib/libx.so.2", "libx.so.2.1.0"); // 13
+        m_tree.Link("lib/libx.so", "libx.so.2");       // 9
+        // Two links to one large file beside it.
+        m_tree.File("two/big", 1000000);
+        m_tree.Link("two/l1", "big");
+        m_tree.Link("two/l2", m_tree.Path("two/big"));
     }
 
     FolderTotal Total(const std::string& relative)
@@ -68,8 +78,13 @@ protected:
     FolderTotals m_totals{GetParam().method, GetParam().threads};
 };
 
+// Every link counts its own length (the path it holds, as du counts it),
+// never its target's, at any depth; a link asked about is the folder it
+// names.
 TEST_P(FolderTotalTest, ExactTotals)
 {
+    const unsigned long long twoLinks =
+        1000000 + 3 + m_tree.Path("two/big").size();
     struct Case { const char* folder; unsigned long long bytes; };
     const Case cases[] = {
         {"a", 10 + 100 + 1000 + 7 + 13},      // hidden entries count
@@ -78,10 +93,14 @@ TEST_P(FolderTotalTest, ExactTotals)
         {"empty", 0},
         {"sparse", kFiveGiB + kNoSizeMarker}, // lengths, not blocks
         {"names", 21},
-        {"loops", 0},                         // links to folders not followed
-        {"links", 10},                        // a link to a file: its target
-        {"linktofolder", 0},                  // asked about a link: not followed
-        {"", 1130 + kFiveGiB + kNoSizeMarker + 21 + 10},
+        {"loops", 2 + 2 + 1},                 // links to folders not followed
+        {"links", 8 + 7},                     // links to a file, dangling
+        {"lib", 1000000 + 13 + 9},            // a chain of links
+        {"two", twoLinks},
+        {"linktofolder", 1130},               // asked about a link: its folder
+        {"linktolink", 1130},
+        {"", 1130 + kFiveGiB + kNoSizeMarker + 21 + 5 + 15 + 1 + 12 + 1000022 +
+                 twoLinks},
     };
     for (const Case& c : cases)
     {
@@ -95,7 +114,7 @@ TEST_P(FolderTotalTest, ExactTotals)
 TEST_P(FolderTotalTest, NotAFolderIsToldApartFromZero)
 {
     for (const char* path : {"a/f10", "missing", "links/dangling", "links/fifo",
-                             "links/tofile"})
+                             "links/tofile", "lib/libx.so"})
     {
         SCOPED_TRACE(path);
         const FolderTotal total = Total(path);
@@ -113,20 +132,36 @@ TEST_P(FolderTotalTest, UnreadableFoldersAreCountedAndTold)
         GTEST_SKIP() << "permissions do not apply to this process";
     m_tree.File("a/locked/inside", 500);
     m_tree.File("a/b/c/deep/inside", 5);
+    // Read but no search permission: its names can be read, but nothing
+    // can be asked of them.
+    m_tree.File("r/noexec/file", 2000000);
+    m_tree.File("r/noexec/sub/x", 3);
+    m_tree.Link("r/noexec/link", "file");
     for (const char* closed : {"a/locked", "a/b/c/deep"})
         chmod(m_tree.Path(closed).c_str(), 0);
+    chmod(m_tree.Path("r/noexec").c_str(), 0444);
 
+    struct Told
+    {
+        std::string path;
+        bool folder;
+        bool operator<(const Told& o) const { return path < o.path; }
+        bool operator==(const Told& o) const { return path == o.path && folder == o.folder; }
+    };
     struct Case
     {
         const char* folder;
         bool isFolder;
         unsigned long long bytes, missed;
-        std::vector<std::string> told;
+        std::vector<Told> told;
     };
     const Case cases[] = {
-        {"a", true, 1130, 2, {"a/b/c/deep", "a/locked"}},
-        {"a/b", true, 1100, 1, {"a/b/c/deep"}},
-        {"a/b/c/deep", false, 0, 1, {"a/b/c/deep"}},
+        {"a", true, 1130, 2, {{"a/b/c/deep", true}, {"a/locked", true}}},
+        {"a/b", true, 1100, 1, {{"a/b/c/deep", true}}},
+        {"a/b/c/deep", false, 0, 1, {{"a/b/c/deep", true}}},
+        {"r", true, 0, 3,
+         {{"r/noexec/file", false}, {"r/noexec/link", false}, {"r/noexec/sub", true}}},
+        {"r/noexec/sub", false, 0, 1, {{"r/noexec/sub", true}}},
         {"empty", true, 0, 0, {}},
         {"missing", false, 0, 0, {}}, // gone is not unread
     };
@@ -134,22 +169,21 @@ TEST_P(FolderTotalTest, UnreadableFoldersAreCountedAndTold)
     {
         SCOPED_TRACE(c.folder);
         std::mutex mutex;
-        std::vector<std::string> told;
+        std::vector<Told> told;
         vorlund::WalkControl control;
         control.unreadable = [&](const std::string& path, bool folder, int error) {
             std::lock_guard<std::mutex> lock(mutex);
-            EXPECT_TRUE(folder);
             EXPECT_EQ(error, EACCES);
-            told.push_back(path);
+            told.push_back({path, folder});
         };
         const FolderTotal total = m_totals.Total(m_tree.Path(c.folder), &control);
         EXPECT_EQ(total.isFolder, c.isFolder);
         EXPECT_EQ(total.bytes, c.bytes);
         EXPECT_EQ(total.missed, c.missed);
         std::sort(told.begin(), told.end());
-        std::vector<std::string> expected;
-        for (const std::string& relative : c.told)
-            expected.push_back(m_tree.Path(relative));
+        std::vector<Told> expected;
+        for (const Told& relative : c.told)
+            expected.push_back({m_tree.Path(relative.path), relative.folder});
         EXPECT_EQ(told, expected);
         // Without a control the count is the same.
         EXPECT_EQ(Total(c.folder).missed, c.missed);
@@ -193,6 +227,25 @@ TEST(NativeFolderTotal, DeepChainPastAnyPathLength)
     const FolderTotal total = totals.Total(tree.Path("deep"));
     EXPECT_TRUE(total.isFolder);
     EXPECT_EQ(total.bytes, depth * 10u + 3u);
+}
+
+// The one decision every walk and listing takes on a failed request: gone
+// (churn) or not readable (marked).
+TEST(ReadFailure, VanishedOrUnreadable)
+{
+    struct Case { int error; bool vanished; };
+    const Case cases[] = {
+        {ENOENT, true}, {ENOTDIR, true}, {ELOOP, true},
+        {EACCES, false}, {EPERM, false}, {EIO, false}, {ENOTCONN, false},
+        {ESTALE, false}, {ETIMEDOUT, false}, {ENOMEM, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(vorlund::EntryVanished(c.error), c.vanished);
+        EXPECT_EQ(vorlund::EntryVanished(std::error_code(c.error, std::generic_category())),
+                  c.vanished);
+    }
 }
 
 TEST(NativeFolderTotal, PseudoFileSystemsHoldNoSpace)
@@ -264,6 +317,28 @@ TEST_P(ChangingTreeTest, FolderMovedAfterBeingReadCountsWhole)
         struct stat moved;
         EXPECT_EQ(stat(to.c_str(), &moved), 0) << "the move did not happen";
     }
+}
+
+// A subfolder that goes away between its parent's reading and its own is
+// churn: neither counted nor missed, and the rest is whole.
+TEST_P(ChangingTreeTest, VanishedSubfolderIsChurn)
+{
+    TempTree tree;
+    for (int i = 1; i <= 5; ++i)
+        tree.File("a/s" + std::to_string(i) + "/f", 100);
+    tree.File("a/f", 1);
+    const std::string gone = tree.Path("a/s3");
+    OnceAfterReading(tree.Path("a"), [gone] {
+        EXPECT_EQ(unlink((gone + "/f").c_str()), 0);
+        EXPECT_EQ(rmdir(gone.c_str()), 0);
+    });
+    std::vector<std::string> told;
+    vorlund::WalkControl control;
+    control.unreadable = [&](const std::string& path, bool, int) { told.push_back(path); };
+    const FolderTotal total = m_totals.Total(tree.Path("a"), &control);
+    EXPECT_EQ(total.bytes, 401u);
+    EXPECT_EQ(total.missed, 0u);
+    EXPECT_TRUE(told.empty());
 }
 
 // Totals taken over and over while another thread creates, renames and

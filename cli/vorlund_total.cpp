@@ -1,12 +1,15 @@
 // vorlund-total [--threads N] FOLDER: prints the folder's recursive total in
-// bytes, as the program computes it; --threads sets the walk's threads
+// bytes, as the window computes it; --threads sets the walk's threads
 // (the program's default otherwise). What could not be read is told on
 // standard error, a line for each place in du's words, and makes the exit
-// status 1; the total of what could be read is printed all the same.
-#include "bench/folderargs.h"
+// status 1; the total of what could be read is printed all the same. A
+// command line it does not take prints the usage on standard error and
+// exits 2; --help prints it on standard output.
+#include "cli/arguments.h"
 #include "core/foldertotal.h"
 
 #include "core/pathtext.h"
+#include "core/readfailure.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,30 +60,32 @@ std::vector<std::string> Arguments(int argc, char** argv)
 namespace
 {
 
-// The system's words for an error of the walk.
-std::string ErrorText(int error)
-{
-#ifdef _WIN32
-    if (error == ERROR_ACCESS_DENIED)
-        return "Permission denied";
-    char text[256] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
-    std::string words = text;
-    while (!words.empty() && std::strchr("\r\n. ", words.back()))
-        words.pop_back();
-    return words.empty() ? "error " + std::to_string(error) : words;
-#else
-    return std::strerror(error);
-#endif
-}
-
 // A path as it may be shown on a terminal: control and direction
-// characters escaped, undecodable bytes as \xNN.
+// characters escaped, undecodable bytes as \xNN, and the doubled separator
+// that a path below a root is joined with ("//proc") shown single, as du
+// shows it.
 std::string Shown(const std::string& path)
 {
-    return vorlund::EncodeName(vorlund::DisplayName(vorlund::DecodeName(path)));
+    std::string tidy;
+    for (size_t i = 0; i < path.size(); ++i)
+        if (!(i > 1 && path[i] == vorlund::kPathSeparator && tidy.back() == path[i]))
+            tidy += path[i];
+    return vorlund::EncodeName(vorlund::DisplayName(vorlund::DecodeName(tidy)));
 }
+
+const char kUsage[] =
+    "usage: vorlund-total [--threads N] FOLDER\n"
+    "Prints the total size in bytes of the files below FOLDER, at any depth,\n"
+    "as Vorlund counts it: each file and each symbolic link its own length,\n"
+    "nothing for folders themselves; a FOLDER that is a link counts the folder\n"
+    "it names. Places that cannot be read are named on standard error, and\n"
+    "make the exit status 1; the total of the rest is printed all the same.\n"
+    "\n"
+    "  --threads N  walk with N threads (default: the program's choice)\n"
+    "  --help       print this help and exit\n"
+    "\n"
+    "Exit status: 0 for a whole total, 1 when something could not be read or\n"
+    "FOLDER is not a folder, 2 for a command line it does not take.\n";
 
 struct Unreadable
 {
@@ -100,11 +105,20 @@ int main(int argc, char** argv)
     argc = static_cast<int>(pointers.size());
     argv = pointers.data();
 
-    unsigned threads = 0;
-    const char* folder = nullptr;
-    if (!ReadFolderArgs("vorlund-total", argc, argv, threads, folder))
-        return 1;
-    vorlund::FolderTotals totals(vorlund::WalkMethod::Native, threads);
+    vorlund::FolderArgs args;
+    const bool taken = vorlund::ReadFolderArgs(argc, argv, args);
+    if (taken && args.help)
+    {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!taken)
+    {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const char* folder = args.folder;
+    vorlund::FolderTotals totals(vorlund::WalkMethod::Native, args.threads);
     std::mutex mutex;
     std::vector<Unreadable> unreadable;
     vorlund::WalkControl control;
@@ -125,7 +139,7 @@ int main(int argc, char** argv)
     for (const Unreadable& place : unreadable)
         std::fprintf(stderr, "vorlund-total: cannot %s '%s': %s\n",
                      place.folder ? "read directory" : "access",
-                     Shown(place.path).c_str(), ErrorText(place.error).c_str());
+                     Shown(place.path).c_str(), vorlund::ErrorText(place.error).c_str());
     std::printf("%llu\n", static_cast<unsigned long long>(total.bytes));
     return total.missed == 0 ? 0 : 1;
 }
