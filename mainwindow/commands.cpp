@@ -63,6 +63,16 @@ wxString MainWindow::PickerPath() const
     return FromDisk(vorlund::ExpandHome(ToDisk(typed), ToDisk(wxGetHomeDir())));
 }
 
+// Puts `path` into the picker. Its field shows the path whatever its length,
+// even where the chooser behind it takes no path that long.
+void MainWindow::ShowInPicker(const wxString& path)
+{
+    m_dirPicker->SetPath(path);
+    wxTextCtrl* field = m_dirPicker->GetTextCtrl();
+    if (field && field->GetValue() != path)
+        field->ChangeValue(path);
+}
+
 // Enter in the picker's field starts, as Start does; BackSpace and Alt+Up
 // in the list go back one level, as ".." does.
 void MainWindow::OnCharHook(wxKeyEvent& event)
@@ -108,10 +118,10 @@ void MainWindow::OnListctrlItemActivated(wxListEvent& event)
         else if (GetContent(ItemPath(id), parentId, id) == -1 && ScanStopped())
         {
             // Back where the user came from: the parent is shown again.
-            m_dirPicker->SetPath(ItemPath(parentId));
+            ShowInPicker(ItemPath(parentId));
             return;
         }
-        m_dirPicker->SetPath(ItemPath(id));
+        ShowInPicker(ItemPath(id));
         return;
     }
     ShowFileDetails(id);

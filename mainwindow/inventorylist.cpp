@@ -176,7 +176,7 @@ bool MainWindow::GoBack()
         return false; // before any Start, or at the starting folder
     const long left = m_shownId, parent = shown->parentId;
     DisplayList(parent, left);
-    m_dirPicker->SetPath(ItemPath(parent));
+    ShowInPicker(ItemPath(parent));
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
+#include <wx/textctrl.h>
 
 #include <vector>
 
@@ -181,6 +182,11 @@ void MainWindow::CreateControls()
         wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
     if (ShowToolTips())
         m_dirPicker->SetToolTip(_("Select starting folder to calculate size"));
+    // The toolkit limits the field to 512 characters on GTK: a path typed
+    // or reached deeper than that would be cut off, and Start would take
+    // what is left of it.
+    if (m_dirPicker->GetTextCtrl())
+        m_dirPicker->GetTextCtrl()->SetMaxLength(0);
     folderRow->Add(m_dirPicker, 1,
                    wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, border);
 

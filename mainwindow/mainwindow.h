@@ -266,6 +266,7 @@ private:
     class ScanInputFilter;
 
     wxString PickerPath() const;
+    void ShowInPicker(const wxString& path);
     void PrepareList();
     // Gives the list the keyboard focus with its first row current, so
     // that arrows, Home/End and Enter work at once.

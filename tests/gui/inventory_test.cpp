@@ -10,6 +10,8 @@
 
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/settings.h>
 #include <wx/imaglist.h>
 #include <wx/filepicker.h>
 #include <wx/stattext.h>
@@ -18,6 +20,7 @@
 #include "core/folderscan.h"
 #include "core/foldertotal_internal.h"
 #include "core/pathtext.h"
+#include "core/sizeclass.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -262,6 +265,14 @@ TEST_F(InventoryTest, NameColumnFitsItsWidestEntry)
     EXPECT_GE(List()->GetColumnWidth(0), text + 16);
     EXPECT_LE(List()->GetColumnWidth(0), text + 16 + 40);
     EXPECT_EQ(List()->GetColumnWidth(1), 150);
+}
+
+// However short the names, the Name column keeps its header in view.
+TEST_F(InventoryTest, NameColumnIsNeverNarrowerThanItsHeader)
+{
+    m_tree.File("top/a", 1);
+    Start(m_tree.Path("top"));
+    EXPECT_GT(List()->GetColumnWidth(0), List()->GetTextExtent(wxT("Name")).x);
 }
 
 // Column 0 is exactly as wide as its widest entry laid out, icon and
@@ -731,6 +742,109 @@ TEST_F(InventoryTest, LinkToAFolderDrillsIntoItsTarget)
     }
     EXPECT_EQ(Summary(), summary);
     EXPECT_EQ(ItemAt(before[link].data).size, 4u);
+}
+
+#ifndef _WIN32
+// On a kernel pseudo file system every figure is 0, in the rows and in the
+// walk alike, so a visit changes nothing of the level above.
+TEST_F(InventoryTest, VisitToAPseudoFileSystemChangesNoFigure)
+{
+    Start("/proc");
+    ASSERT_GT(List()->RowCount(), 10);
+    EXPECT_EQ(ItemAt(0).size, 0u); // kcore alone reports some 128 TiB
+    const std::vector<Row> before = Rows();
+    const wxString summary = Summary();
+    Open(wxT("sys"));
+    EXPECT_TRUE(Summary().EndsWith(wxT("    0 B total"))) << Summary();
+    Activate(0);
+    const std::vector<Row> after = Rows();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        if (after[i].name == wxT("sys"))
+            EXPECT_EQ(after[i].size, before[i].size);
+    EXPECT_EQ(Summary(), summary);
+}
+#endif
+
+// A folder of the machine's own (tests/real_system_test.sh names it and
+// its reference total): Start, hidden files included, finds that total,
+// and the summary line says it.
+TEST_F(InventoryTest, RealSystemFolderAgreesWithTheReference)
+{
+    const char* folder = std::getenv("VORLUND_REAL_FOLDER");
+    const char* bytes = std::getenv("VORLUND_REAL_BYTES");
+    if (!folder || !bytes)
+        GTEST_SKIP() << "run by tests/real_system_test.sh";
+    m_window->m_hiddenCheckBox->SetValue(true);
+    Start(folder);
+    ASSERT_TRUE(ItemAt(0).scanned);
+    EXPECT_EQ(ItemAt(0).size, std::stoull(bytes));
+    EXPECT_TRUE(Summary().Contains(wxString::FromAscii(
+        vorlund::SummaryTail(ItemAt(0).children.size(), std::stoull(bytes)).c_str())));
+    std::printf("summary: %s\n", static_cast<const char*>(Summary().utf8_str()));
+}
+
+// Going back, by ".." or by key, shows the level above with the folder
+// left as its current row; at the starting folder there is nowhere to go.
+TEST_F(InventoryTest, GoBackMakesTheFolderLeftCurrent)
+{
+    for (const char* name : {"one", "two", "three"})
+        m_tree.File(std::string("top/") + name + "/f", 1);
+    Start(m_tree.Path("top"));
+    EXPECT_FALSE(m_window->GoBack());
+    const std::vector<wxString> top = Names();
+    for (const wxString& name : top)
+    {
+        SCOPED_TRACE(name);
+        Open(name);
+        EXPECT_TRUE(m_window->GoBack());
+        EXPECT_EQ(Names(), top);
+        EXPECT_EQ(CurrentRow(), List()->FindRow(name));
+        EXPECT_EQ(List()->GetSelectedItemCount(), 1);
+        EXPECT_EQ(Picker(), wxString::FromUTF8(m_tree.Path("top")));
+    }
+}
+
+// A name of 255 characters: the File Details box is wrapped to half the
+// display's width, and the summary line of a folder with a long path keeps
+// its count and total in view, the path shortened in the middle; its
+// tooltip holds the whole line.
+TEST_F(InventoryTest, LongNamesStayWithinTheScreen)
+{
+    const std::string name(255, 'n');
+    std::string deep = "top";
+    for (int i = 0; i < 6; ++i)
+        deep += "/" + std::string(200, static_cast<char>('a' + i));
+    m_tree.File(deep + "/" + name, 5);
+    // Typed into the field, which takes a path of any length.
+    m_window->m_dirPicker->GetTextCtrl()->ChangeValue(wxString::FromUTF8(m_tree.Path(deep)));
+    PressStart();
+    ASSERT_EQ(Names(), std::vector<wxString>{wxString::FromUTF8(name)});
+
+    g_messages.clear();
+    Open(wxString::FromUTF8(name));
+    ASSERT_EQ(g_messages.size(), 1u);
+    wxClientDC dc(m_window);
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
+    font.SetFractionalPointSize(font.GetFractionalPointSize() * 1.2);
+    dc.SetFont(font);
+    const int half = wxDisplay(m_window).GetClientArea().width / 2;
+    for (wxString line : wxSplit(g_messages[0].text, '\n', '\0'))
+    {
+        line.Replace(wxT("\r"), wxT(""));
+        EXPECT_LE(dc.GetTextExtent(line).x, half) << line;
+    }
+
+    const wxString whole = wxString::FromUTF8(m_tree.Path(deep)) + wxT(": 1 items,    5 B total");
+    const wxString shown = Summary();
+    EXPECT_TRUE(shown.EndsWith(wxT(": 1 items,    5 B total"))) << shown;
+    EXPECT_TRUE(shown.StartsWith(whole.Left(10)) && shown.Contains(wxT("...")) &&
+                shown.length() < whole.length())
+        << shown;
+    wxClientDC line(m_window->m_summaryText);
+    line.SetFont(m_window->m_summaryText->GetFont());
+    EXPECT_LE(line.GetTextExtent(shown).x, m_window->m_summaryText->GetClientSize().x);
+    EXPECT_EQ(m_window->m_summaryText->GetToolTipText(), whole);
 }
 
 // Folders that could not be read in full keep their size and colour and

@@ -109,3 +109,27 @@ TEST(PathText, UnpairedSurrogatesShowAsEscapes)
 }
 
 } // namespace
+
+namespace
+{
+
+// "~" and "~/..." are the home folder, as in a shell; nothing else is.
+TEST(PathText, HomeFolderInTypedPaths)
+{
+    struct Case { const char* typed; const char* expanded; };
+#ifdef _WIN32
+    const Case cases[] = {{"~", "~"}, {"~/x", "~/x"}};
+#else
+    const Case cases[] = {
+        {"~", "/home/me"},          {"~/", "/home/me/"},
+        {"~/Music/a b", "/home/me/Music/a b"},
+        {"~other", "~other"},       {"/tmp/~", "/tmp/~"},
+        {"", ""},                   {"x~", "x~"},
+    };
+#endif
+    for (const Case& c : cases)
+        EXPECT_EQ(vorlund::ExpandHome(c.typed, "/home/me"), c.expanded) << c.typed;
+    EXPECT_EQ(vorlund::ExpandHome("~/x", ""), "~/x"); // no home known
+}
+
+} // namespace
