@@ -35,25 +35,9 @@ pid=$!
 pids+=($pid)
 id=$(wait_for_window "$pid" "$VORLUND_TITLE") || { fail "the window did not appear"; finish; }
 
-step=0
-shot() {
-    step=$((step + 1))
-    window_shot "$id" "$shots/$(printf '%02d' "$step")-$1.png"
-}
-list_has() {
-    local file=$work/now.png
-    window_shot "$id" "$file" 2>/dev/null && has_colour "$file" "$1" 520x300+0+80
-}
-list_lacks() { ! list_has "$1"; }
 at_top() { list_has "$C_TOP"; }
 in_one() { list_has "$C_ONE" && list_lacks "$C_TWO" && list_lacks "$C_TOP"; }
 in_two() { list_has "$C_TWO" && list_lacks "$C_ONE" && list_lacks "$C_TOP"; }
-expect() {
-    local what=$1 seconds=$2 name=$3
-    shift 3
-    if wait_until "$seconds" "$@"; then pass "$what"; else fail "$what"; fi
-    shot "$name"
-}
 
 # 1. "~/K" typed into the field, and Enter: the folder in the home folder.
 eval "$(xdotool getwindowgeometry --shell "$id")"

@@ -53,25 +53,9 @@ launch() {
     eval "$(xdotool getwindowgeometry --shell "$id")"
 }
 
-step=0
-shot() {
-    step=$((step + 1))
-    window_shot "$id" "$shots/$(printf '%02d' "$step")-$1.png"
-}
-list_has() {
-    local file=$work/now.png
-    window_shot "$id" "$file" 2>/dev/null && has_colour "$file" "$1" 520x300+0+80
-}
-list_lacks() { ! list_has "$1"; }
 at_top() { list_has "$FILE_OVER_1GB" && list_lacks "$GO_BACK"; }
 in_a() { list_has "$GO_BACK" && list_lacks "$FILE_OVER_1GB"; }
 list_empty() { list_lacks "$FOLDER_1_10GB" && list_lacks "$FILE_OVER_1GB"; }
-expect() {
-    local what=$1 seconds=$2 name=$3
-    shift 3
-    if wait_until "$seconds" "$@"; then pass "$what"; else fail "$what"; fi
-    shot "$name"
-}
 # The summary line's strip of the window, as pixels.
 summary_pixels() {
     window_shot "$id" -crop "$((WIDTH - 20))x20+10+$((HEIGHT - 75))" +repage rgb:- 2>/dev/null | md5sum

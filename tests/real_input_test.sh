@@ -37,34 +37,11 @@ pids+=($pid)
 id=$(wait_for_window "$pid" "$VORLUND_TITLE") || { fail "the window did not appear"; finish; }
 pass "the window appears under openbox"
 
-step=0
-# shot NAME: the window as it is now, kept as NN-NAME.png; answers the file.
-shot() {
-    step=$((step + 1))
-    local file
-    file=$shots/$(printf '%02d' "$step")-$1.png
-    window_shot "$id" "$file"
-    echo "$file"
-}
-# The list's area of the window, where rows are drawn.
-list_has() {
-    local file=$work/now.png
-    window_shot "$id" "$file" 2>/dev/null && has_colour "$file" "$1" 520x300+0+80
-}
-list_lacks() { ! list_has "$1"; }
 # The starting folder shows its 5 GB file; either subfolder shows only its
 # folder "inner" of 2 or 3 GB. (A selected row is drawn in the highlight's
 # colours, so what is looked for is never the row just clicked.)
 at_top() { list_has "$FILE_OVER_1GB"; }
 in_subfolder() { list_lacks "$FILE_OVER_1GB" && list_has "$FOLDER_1_10GB"; }
-# expect WHAT SECONDS CONDITION...: waits for the condition, then keeps a
-# screenshot of the step.
-expect() {
-    local what=$1 seconds=$2 name=$3
-    shift 3
-    if wait_until "$seconds" "$@"; then pass "$what"; else fail "$what"; fi
-    shot "$name" > /dev/null
-}
 windows_of_program() { xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 
 # 1. Type the path into the picker's field, a key at a time.

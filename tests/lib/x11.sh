@@ -82,6 +82,28 @@ close_window() {
     xdotool key alt+F4
 }
 
+# Steps kept as screenshots, for scripts that set `id` (the window), `shots`
+# (where they go) and `work` (a scratch folder): shot NAME keeps the window
+# as it is now as NN-NAME.png; list_has RGB, list_lacks RGB: whether the
+# list's area of the window shows text of that colour; expect WHAT SECONDS
+# NAME CONDITION...: waits for the condition, counts it, keeps a shot.
+step=0
+shot() {
+    step=$((step + 1))
+    window_shot "$id" "$shots/$(printf '%02d' "$step")-$1.png"
+}
+list_has() {
+    local file=$work/now.png
+    window_shot "$id" "$file" 2>/dev/null && has_colour "$file" "$1" 520x300+0+80
+}
+list_lacks() { ! list_has "$1"; }
+expect() {
+    local what=$1 seconds=$2 name=$3
+    shift 3
+    if wait_until "$seconds" "$@"; then pass "$what"; else fail "$what"; fi
+    shot "$name"
+}
+
 # Counting checks: pass WHAT, fail WHAT, and finish, which prints the count
 # and exits with the scripts' status.
 passes=0 failures=0
