@@ -98,9 +98,14 @@ void AskAll(int fd, FolderListing& listing, const std::vector<std::size_t>& aske
             bool pseudo, bool remote, WalkControl* control)
 {
     const std::size_t kBatch = remote ? 32 : 512;
+    const unsigned width = remote ? RemoteWalkThreads() : DefaultWalkThreads();
+    const std::atomic<bool>* stop = control ? &control->stop : nullptr;
+    struct stat own;
+    const std::uint64_t device = fstat(fd, &own) == 0 ? own.st_dev : 0;
     std::vector<char> vanished(listing.entries.size(), 0);
     const auto work = [&](AskBatch&& batch) -> std::uint64_t {
-        if (control && control->Stopped())
+        DeviceSlot slot(device, width, stop);
+        if (!slot.Held())
             return 0;
         std::uint64_t bytes = 0;
         for (std::size_t i = batch.begin; i < batch.end; ++i)
@@ -110,6 +115,8 @@ void AskAll(int fd, FolderListing& listing, const std::vector<std::size_t>& aske
                 vanished[asked[i]] = 1;
             bytes += entry.size;
         }
+        if (control)
+            control->Count(0, bytes);
         return bytes;
     };
     if (asked.size() <= kBatch)
@@ -118,8 +125,7 @@ void AskAll(int fd, FolderListing& listing, const std::vector<std::size_t>& aske
     }
     else
     {
-        const unsigned width = remote ? RemoteWalkThreads() : DefaultWalkThreads();
-        WalkJob<AskBatch> job(width, work, control ? &control->stop : nullptr);
+        WalkJob<AskBatch> job(width, work, stop);
         job.Run([&]() -> std::uint64_t {
             std::vector<AskBatch> batches;
             for (std::size_t at = kBatch; at < asked.size(); at += kBatch)

@@ -115,7 +115,6 @@ void FolderScan::Run(std::shared_ptr<State> state)
             total.isFolder = true;
             total.bytes = entry.size;
             total.missed = entry.sizeKnown ? 0 : 1;
-            state->control.Count(0, total.bytes);
         }
         else
         {

@@ -28,7 +28,8 @@ struct ScanProgress
     std::string current;        // the subfolder being totalled, else empty
     std::uint64_t items = 0;    // entries read: the level's, and below the
                                 // subfolders
-    std::uint64_t bytes = 0;    // bytes counted below the subfolders
+    std::uint64_t bytes = 0;    // bytes counted: the level's own entries, and
+                                // below the subfolders
 };
 
 class FolderScan

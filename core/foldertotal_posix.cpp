@@ -111,6 +111,8 @@ struct SizeBatch
     Anchor folder;
     std::string names;
     std::uint32_t count;
+    dev_t device;
+    bool remote;
 };
 
 using Task = std::variant<PendingFolder, SizeBatch>;
@@ -205,8 +207,15 @@ public:
 
         // The calling thread walks the folder it has just opened; what it
         // shares meanwhile the walkers take, and it helps with the rest.
-        result.bytes = m_job.Run([&] {
-            return Walk(nullptr, path, info.st_dev, fd, kind == FileSystemKind::Remote);
+        const bool remote = kind == FileSystemKind::Remote;
+        result.bytes = m_job.Run([&]() -> std::uint64_t {
+            DeviceSlot slot(info.st_dev, Limit(remote), Stop());
+            if (!slot.Held())
+            {
+                close(fd);
+                return 0;
+            }
+            return Walk(nullptr, path, info.st_dev, fd, remote);
         });
         result.stopped = Stopped();
         result.missed = m_missed;
@@ -240,7 +249,15 @@ private:
     }
 
     bool Stopped() const { return m_control && m_control->Stopped(); }
+    const std::atomic<bool>* Stop() const { return m_control ? &m_control->stop : nullptr; }
     bool Reporting() const { return m_control && m_control->unreadable; }
+
+    // How many threads of all walks may be inside requests to one file
+    // system at once.
+    unsigned Limit(bool remote) const
+    {
+        return m_width.fixed || !remote ? m_width.disk : m_width.remote;
+    }
 
     // A remote file system was found: more requests in flight help.
     void Widen()
@@ -275,6 +292,9 @@ private:
     {
         if (Stopped())
             return 0; // left waiting when the walk was stopped
+        DeviceSlot slot(folder.parentDevice, Limit(folder.remote), Stop());
+        if (!slot.Held())
+            return 0;
         const int fd = dirio::OpenFolderAt(AnchorFd(folder.anchor), folder.relative);
         if (fd < 0)
             Missed(folder.anchor, folder.relative, nullptr, true, errno);
@@ -285,6 +305,9 @@ private:
     std::uint64_t RunTask(SizeBatch&& batch)
     {
         if (Stopped())
+            return 0;
+        DeviceSlot slot(batch.device, Limit(batch.remote), Stop());
+        if (!slot.Held())
             return 0;
         std::uint64_t bytes = 0;
         const char* name = batch.names.data();
@@ -338,7 +361,7 @@ private:
             }
             subfolders.clear();
             Anchor self; // this folder, once held
-            bytes += ReadFolder(fd, anchor, relative, subfolders, self, remote);
+            bytes += ReadFolder(fd, anchor, relative, subfolders, self, info.st_dev, remote);
 #ifdef VORLUND_WALK_TEST_HOOKS
             if (testhooks::afterFolderRead)
                 testhooks::afterFolderRead(fd);
@@ -386,13 +409,13 @@ private:
     // batches, for which the folder is held as `self`.
     std::uint64_t ReadFolder(int fd, const Anchor& anchor, const std::string& relative,
                              std::vector<std::string>& subfolders, Anchor& self,
-                             bool remote)
+                             dev_t device, bool remote)
     {
         const Batching& batching = BatchingFor(remote);
         std::uint64_t bytes = 0, counted = 0;
         std::uint64_t entries = 0, told = 0;
         std::size_t asked = 0; // entries sized here or in batches
-        SizeBatch batch{nullptr, std::string(), 0};
+        SizeBatch batch{nullptr, std::string(), 0, device, remote};
         std::vector<Task> shared;
         const auto tell = [&] {
             if (m_control)
@@ -431,7 +454,7 @@ private:
                         self = HoldForBatches(fd, anchor, relative);
                     batch.folder = self;
                     shared.emplace_back(std::move(batch));
-                    batch = SizeBatch{nullptr, std::string(), 0};
+                    batch = SizeBatch{nullptr, std::string(), 0, device, remote};
                     m_job.Share(shared);
                 }
             }

@@ -103,6 +103,65 @@ void Walkers::Loop()
     }
 }
 
+DeviceSlots& DeviceSlots::Instance()
+{
+    static DeviceSlots* slots = new DeviceSlots;
+    return *slots;
+}
+
+// The counter of `device`, claimed on first use. Past as many devices as
+// there are counters, the last one is shared: the limit then holds for
+// those together, which only ever lowers it.
+std::atomic<int>* DeviceSlots::Counter(std::uint64_t device)
+{
+    const std::uint64_t key = device + 1;
+    for (int i = 0; i < kDevices; ++i)
+    {
+        Slot& slot = m_slots[(key * 2654435761u + i) % kDevices];
+        std::uint64_t seen = slot.device.load(std::memory_order_acquire);
+        if (seen == 0 && slot.device.compare_exchange_strong(seen, key))
+            return &slot.taken;
+        if (seen == key)
+            return &slot.taken;
+    }
+    return &m_slots[kDevices - 1].taken;
+}
+
+bool DeviceSlots::Enter(std::uint64_t device, unsigned limit, const std::atomic<bool>* stop)
+{
+    std::atomic<int>& taken = *Counter(device);
+    const int most = static_cast<int>(limit < 1 ? 1 : limit);
+    for (;;)
+    {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return false;
+        if (taken.fetch_add(1, std::memory_order_acq_rel) < most)
+            return true;
+        taken.fetch_sub(1, std::memory_order_acq_rel);
+        // Every slot is held: calls that do not come back, or just many.
+        // Wait for one to be left, looking at `stop` now and then.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_waiting;
+        m_freed.wait_for(lock, std::chrono::milliseconds(20));
+        --m_waiting;
+    }
+}
+
+void DeviceSlots::Leave(std::uint64_t device)
+{
+    Counter(device)->fetch_sub(1, std::memory_order_acq_rel);
+    if (m_waiting.load(std::memory_order_acquire) > 0)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_freed.notify_one();
+    }
+}
+
+unsigned DeviceSlots::Taken(std::uint64_t device)
+{
+    return static_cast<unsigned>(std::max(0, Counter(device)->load()));
+}
+
 void WalkJobBase::WakeFor(std::size_t count)
 {
     Walkers& pool = Pool();

@@ -56,6 +56,60 @@ private:
     unsigned m_threads = 0;
 };
 
+// At most so many threads at once inside the requests of one file system,
+// whichever walks they serve: a share that stops answering holds that many
+// threads, however many walks are started on it and stopped, and walks of
+// other file systems go on with threads of their own.
+class DeviceSlots
+{
+public:
+    static DeviceSlots& Instance();
+
+    // Takes a slot on `device`, waiting while `limit` are taken; false,
+    // without one, when `stop` is set meanwhile.
+    bool Enter(std::uint64_t device, unsigned limit, const std::atomic<bool>* stop);
+    void Leave(std::uint64_t device);
+    // How many are taken now. For tests.
+    unsigned Taken(std::uint64_t device);
+
+private:
+    DeviceSlots() = default;
+    std::atomic<int>* Counter(std::uint64_t device);
+
+    struct Slot
+    {
+        std::atomic<std::uint64_t> device{0}; // 0: free; else device + 1
+        std::atomic<int> taken{0};
+    };
+    static const int kDevices = 64;
+    Slot m_slots[kDevices];
+    std::atomic<int> m_waiting{0};
+    std::mutex m_mutex;
+    std::condition_variable m_freed;
+};
+
+// A slot of DeviceSlots for a scope; Held() tells whether it was had.
+class DeviceSlot
+{
+public:
+    DeviceSlot(std::uint64_t device, unsigned limit, const std::atomic<bool>* stop)
+        : m_device(device), m_held(DeviceSlots::Instance().Enter(device, limit, stop))
+    {
+    }
+    ~DeviceSlot()
+    {
+        if (m_held)
+            DeviceSlots::Instance().Leave(m_device);
+    }
+    DeviceSlot(const DeviceSlot&) = delete;
+    DeviceSlot& operator=(const DeviceSlot&) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    const std::uint64_t m_device;
+    const bool m_held;
+};
+
 // What every job shares with the walkers; see WalkJob.
 class WalkJobBase
 {

@@ -716,16 +716,22 @@ TEST_F(InventoryTest, LinkToAFolderDrillsIntoItsTarget)
 #endif
     Start(m_tree.Path("top"));
 
-    // The link's row and the level count the link's own length ("real",
-    // 4 bytes), not its target's.
+    // The link's row and the level count the link's own length, not its
+    // target's: on POSIX systems the path it holds ("real", 4 bytes), on
+    // Windows what its listing gives it (0).
+#ifdef _WIN32
+    const std::uint64_t own = 0;
+#else
+    const std::uint64_t own = 4;
+#endif
     const long link = List()->FindRow(wxT("link"));
     ASSERT_NE(link, -1);
     const std::vector<Row> before = Rows();
     const wxString summary = Summary();
     EXPECT_EQ(before[link].image, 0);
     EXPECT_EQ(before[link].size, wxT("0.00 MB"));
-    EXPECT_EQ(ItemAt(before[link].data).size, 4u);
-    EXPECT_EQ(ItemAt(0).size, 54u);
+    EXPECT_EQ(ItemAt(before[link].data).size, own);
+    EXPECT_EQ(ItemAt(0).size, 50u + own);
 
     // The visit shows the target; going back shows the level as before.
     Activate(link);
@@ -741,7 +747,7 @@ TEST_F(InventoryTest, LinkToAFolderDrillsIntoItsTarget)
         EXPECT_EQ(after[i].colour, before[i].colour);
     }
     EXPECT_EQ(Summary(), summary);
-    EXPECT_EQ(ItemAt(before[link].data).size, 4u);
+    EXPECT_EQ(ItemAt(before[link].data).size, own);
 }
 
 #ifndef _WIN32
@@ -760,8 +766,10 @@ TEST_F(InventoryTest, VisitToAPseudoFileSystemChangesNoFigure)
     const std::vector<Row> after = Rows();
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i)
+    {
         if (after[i].name == wxT("sys"))
             EXPECT_EQ(after[i].size, before[i].size);
+    }
     EXPECT_EQ(Summary(), summary);
 }
 #endif

@@ -118,7 +118,11 @@ TEST_F(FolderScanTest, ResultsAreTheListingAndTheWalksTotals)
         EXPECT_EQ(scan->Subfolders(), subfolders);
         EXPECT_EQ(scan->Files(), files);
 
+        // Progress counts every entry the level sized, hidden or not, and
+        // what the walks counted below the subfolders.
         std::uint64_t sum = 0;
+        for (const vorlund::FolderEntry& entry : listing.entries)
+            sum += entry.size;
         ASSERT_EQ(scan->TotalsDone(), subfolders.size());
         for (std::size_t i = 0; i < subfolders.size(); ++i)
         {
@@ -133,7 +137,8 @@ TEST_F(FolderScanTest, ResultsAreTheListingAndTheWalksTotals)
             EXPECT_EQ(got.bytes, expected.bytes) << path;
             EXPECT_TRUE(got.isFolder);
             EXPECT_FALSE(got.stopped);
-            sum += got.bytes;
+            if (!entry.isLink)
+                sum += got.bytes;
         }
         EXPECT_EQ(end.done, subfolders.size());
         EXPECT_EQ(end.subfolders, subfolders.size());

@@ -4,6 +4,7 @@
 #include "core/foldertotal.h"
 #include "core/foldertotal_internal.h"
 #include "core/pathtext.h"
+#include "core/readfailure.h"
 #include "core/winpath.h"
 
 #include "support/temptree.h"
@@ -103,15 +104,60 @@ TEST_P(WindowsWalkTest, NotAFolderIsToldApartFromZero)
     }
 }
 
-TEST_P(WindowsWalkTest, LinksToFoldersAreNotDescended)
+// Real links, where they can be made: each counts the length its listing
+// gives it, never its target's, and a link given as the folder is the
+// folder it names.
+TEST_P(WindowsWalkTest, LinksCountTheirOwnLength)
 {
     if (!m_tree.TryLink("links/tofolder", m_tree.Path("a"), true))
         GTEST_SKIP() << "symbolic links cannot be made here (" << GetLastError() << ")";
     ASSERT_TRUE(m_tree.TryLink("links/tofile", m_tree.Path("a/b/f100"), false));
-    EXPECT_EQ(Total("links").bytes, 100u); // the file link: its target's length
+    EXPECT_EQ(Total("links").bytes, 0u); // a link's listed length is its own
     const FolderTotal link = Total("links/tofolder");
     EXPECT_TRUE(link.isFolder);
-    EXPECT_EQ(link.bytes, 0u);
+    EXPECT_EQ(link.bytes, Total("a").bytes);
+}
+
+// Links as the listing reports them, through the seam where Wine cannot
+// make them: a junction, a symbolic link to a folder and one to a file,
+// each with a length of its own. The walk counts those lengths at any
+// depth and descends into none of them; the listing marks them as links,
+// the folder links as folders.
+TEST_P(WindowsWalkTest, ListedLinksCountTheirOwnLengthAtAnyDepth)
+{
+    m_tree.File("l/junction/inside", 1000);
+    m_tree.File("l/deep/dirlink/inside", 2000);
+    m_tree.File("l/deep/filelink", 3000);
+    m_tree.File("l/plain", 5);
+    struct Fake { const wchar_t* name; DWORD tag; DWORD length; };
+    const Fake fakes[] = {{L"junction", IO_REPARSE_TAG_MOUNT_POINT, 7},
+                          {L"dirlink", IO_REPARSE_TAG_SYMLINK, 11},
+                          {L"filelink", IO_REPARSE_TAG_SYMLINK, 13}};
+    vorlund::testhooks::alterFound = [&fakes](const std::wstring&, WIN32_FIND_DATAW& found) {
+        for (const Fake& fake : fakes)
+            if (std::wstring(found.cFileName) == fake.name)
+            {
+                found.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+                found.dwReserved0 = fake.tag;
+                found.nFileSizeHigh = 0;
+                found.nFileSizeLow = fake.length;
+            }
+    };
+    EXPECT_EQ(Total("l").bytes, 7u + 11u + 13u + 5u);
+    EXPECT_EQ(Total("l/deep").bytes, 11u + 13u);
+
+    const vorlund::FolderListing listing = vorlund::ListFolder(m_tree.Path("l/deep"));
+    vorlund::testhooks::alterFound = nullptr;
+    ASSERT_EQ(listing.entries.size(), 2u);
+    for (const vorlund::FolderEntry& entry : listing.entries)
+    {
+        const std::string name = listing.Name(entry);
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(entry.isLink);
+        EXPECT_EQ(entry.isFolder, name == "dirlink");
+        EXPECT_TRUE(entry.sizeKnown);
+        EXPECT_EQ(entry.size, name == "dirlink" ? 11u : 13u);
+    }
 }
 
 // NTFS takes any UTF-16 name; Wine's file system does not, and the test is
@@ -127,10 +173,10 @@ TEST_P(WindowsWalkTest, UnpairedSurrogateNameIsListedAndTotalled)
 
     const vorlund::FolderListing listing = vorlund::ListFolder(m_tree.Path("odd"));
     ASSERT_EQ(listing.entries.size(), 1u);
-    EXPECT_EQ(listing.entries[0].name, name);
+    EXPECT_EQ(std::string(listing.Name(0)), name);
     EXPECT_TRUE(listing.entries[0].isFolder);
     EXPECT_EQ(Total("odd").bytes, 5u);
-    EXPECT_EQ(Total("odd/" + listing.entries[0].name).bytes, 5u);
+    EXPECT_EQ(Total("odd/" + std::string(listing.Name(0))).bytes, 5u);
 }
 
 // A folder whose listing is refused (through the seam: Wine grants every
@@ -170,6 +216,23 @@ TEST_P(WindowsWalkTest, RefusedFoldersAreCountedAndTold)
 INSTANTIATE_TEST_SUITE_P(Threads, WindowsWalkTest,
                          ::testing::Values(1u, vorlund::DefaultWalkThreads()));
 
+// The one decision on a failed request, in the system's error codes.
+TEST(ReadFailure, VanishedOrUnreadable)
+{
+    struct Case { DWORD error; bool vanished; };
+    const Case cases[] = {
+        {ERROR_FILE_NOT_FOUND, true}, {ERROR_PATH_NOT_FOUND, true}, {ERROR_DIRECTORY, true},
+        {ERROR_ACCESS_DENIED, false}, {ERROR_SHARING_VIOLATION, false},
+        {ERROR_NETNAME_DELETED, false}, {ERROR_UNEXP_NET_ERR, false},
+        {ERROR_BAD_NETPATH, false}, {ERROR_SEM_TIMEOUT, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(vorlund::EntryVanished(static_cast<int>(c.error)), c.vanished);
+    }
+}
+
 TEST(WindowsListing, HiddenIsAnAttributeNotADot)
 {
     TempTree tree;
@@ -199,8 +262,9 @@ TEST(WindowsListing, HiddenIsAnAttributeNotADot)
     ASSERT_EQ(listing.entries.size(), expected.size());
     for (const vorlund::FolderEntry& entry : listing.entries)
     {
-        SCOPED_TRACE(entry.name);
-        const auto it = expected.find(entry.name);
+        const std::string name = listing.Name(entry);
+        SCOPED_TRACE(name);
+        const auto it = expected.find(name);
         ASSERT_NE(it, expected.end());
         EXPECT_EQ(entry.isFolder, it->second.isFolder);
         EXPECT_EQ(entry.hidden, it->second.hidden);
