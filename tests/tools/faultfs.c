@@ -445,6 +445,15 @@ static void Fail(fuse_req_t req, int error, const struct timespec* arrival)
     Answer(answer, arrival);
 }
 
+static void AnswerOpen(fuse_req_t req, const struct fuse_file_info* fi, uint64_t handle,
+                       const struct timespec* arrival)
+{
+    struct Answer* answer = NewAnswer(req, ANSWER_OPEN);
+    answer->fi = *fi;
+    answer->fi.fh = handle;
+    Answer(answer, arrival);
+}
+
 /* ---- the operations ---- */
 
 static void FsLookup(fuse_req_t req, fuse_ino_t parent, const char* name)
@@ -544,10 +553,7 @@ static void FsOpendir(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* fi)
     }
     struct OpenFolder* folder = calloc(1, sizeof *folder);
     folder->dir = dir;
-    struct Answer* answer = NewAnswer(req, ANSWER_OPEN);
-    answer->fi = *fi;
-    answer->fi.fh = (uintptr_t)folder;
-    Answer(answer, &arrival);
+    AnswerOpen(req, fi, (uintptr_t)folder, &arrival);
 }
 
 static void FsReaddir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset,
@@ -624,10 +630,7 @@ static void FsOpen(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* fi)
         Fail(req, errno, &arrival);
         return;
     }
-    struct Answer* answer = NewAnswer(req, ANSWER_OPEN);
-    answer->fi = *fi;
-    answer->fi.fh = (uint64_t)fd;
-    Answer(answer, &arrival);
+    AnswerOpen(req, fi, (uint64_t)fd, &arrival);
 }
 
 static void FsRead(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset,
