@@ -35,7 +35,7 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
         entry.size = entry.sizeKnown ? winpath::OwnLength(found) : 0;
         listing.entries.push_back(entry);
         if (control)
-            control->Count(1, 0);
+            control->Count(1, entry.size);
     });
     return listing;
 }

@@ -4,6 +4,9 @@
 
 #include "mainwindow/inventorylistctrl.h"
 #include "support/temptree.h"
+#ifndef _WIN32
+#include "support/faultmount.h"
+#endif
 #ifdef _WIN32
 #include "core/winpath.h"
 #endif
@@ -26,6 +29,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/timer.h>
 
@@ -33,6 +37,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <thread>
@@ -123,7 +128,14 @@ protected:
     }
 
     InventoryListCtrl* List() const { return m_window->m_listCtrl; }
-    wxString Summary() const { return m_window->m_summaryText->GetLabelText(); }
+    // The summary line as written: where the window is too narrow for it,
+    // its path is shortened on screen and the whole line is its tooltip.
+    wxString Summary() const
+    {
+        const wxString shown = m_window->m_summaryText->GetLabelText();
+        const wxString tip = m_window->m_summaryText->GetToolTipText();
+        return shown.Contains(wxT("...")) && !tip.empty() ? tip.BeforeFirst('\n') : shown;
+    }
     wxString Picker() const { return m_window->m_dirPicker->GetPath(); }
 
     std::vector<Row> Rows() const
@@ -766,10 +778,8 @@ TEST_F(InventoryTest, VisitToAPseudoFileSystemChangesNoFigure)
     const std::vector<Row> after = Rows();
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i)
-    {
-        if (after[i].name == wxT("sys"))
-            EXPECT_EQ(after[i].size, before[i].size);
-    }
+        EXPECT_TRUE(after[i].name != wxT("sys") || after[i].size == before[i].size)
+            << after[i].size << " was " << before[i].size;
     EXPECT_EQ(Summary(), summary);
 }
 #endif
@@ -844,7 +854,7 @@ TEST_F(InventoryTest, LongNamesStayWithinTheScreen)
     }
 
     const wxString whole = wxString::FromUTF8(m_tree.Path(deep)) + wxT(": 1 items,    5 B total");
-    const wxString shown = Summary();
+    const wxString shown = m_window->m_summaryText->GetLabelText();
     EXPECT_TRUE(shown.EndsWith(wxT(": 1 items,    5 B total"))) << shown;
     EXPECT_TRUE(shown.StartsWith(whole.Left(10)) && shown.Contains(wxT("...")) &&
                 shown.length() < whole.length())
@@ -1153,6 +1163,97 @@ TEST_F(LiveScanTest, StoppedDrillDownGoesBackToTheParent)
     EXPECT_EQ(Names(), (std::vector<wxString>{wxT(".."), wxT("deeper"), wxT("f")}));
     EXPECT_TRUE(ItemAt(id).scanned);
 }
+
+#ifndef _WIN32
+// Threads of this process, and those of them waiting inside a request to a
+// FUSE file system.
+std::pair<int, int> ThreadsAndFuseWaits()
+{
+    int threads = 0, waiting = 0;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task"))
+    {
+        ++threads;
+        std::ifstream wchan(task.path() / "wchan");
+        std::string where;
+        wchan >> where;
+        waiting += where == "request_wait_answer";
+    }
+    return {threads, waiting};
+}
+
+// On a share whose server never answers: Escape and closing answer at
+// once, every time; ten Starts stopped there leave at most one walk's worth
+// of threads waiting on it; a Start on a local folder meanwhile is exact;
+// and when the server finally answers, nothing it brings is shown.
+TEST_F(LiveScanTest, HungShareHoldsUpNeitherTheWindowNorWhatComesAfter)
+{
+    const std::string why = FaultMount::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    for (int i = 0; i < 80; ++i)
+        m_tree.File("share/a/many/d" + std::to_string(i) + "/f", 1);
+    m_tree.File("share/b/x", 7);
+    FaultMount mount(m_tree.Path("share"), {"--rule", "readdir:/a/many/*:hang"});
+    ASSERT_TRUE(mount.Mounted());
+    const int threadsBefore = ThreadsAndFuseWaits().first;
+
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE(round);
+        Clock::time_point escaped;
+        Ticker ticker([&](int tick) {
+            if (tick == 15)
+            {
+                escaped = Clock::now();
+                PressEscape();
+            }
+        });
+        Start(mount.Root());
+        EXPECT_LT(Clock::now() - escaped, std::chrono::milliseconds(200));
+        EXPECT_TRUE(m_window->ScanStopped());
+        EXPECT_EQ(List()->RowCount(), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::pair<int, int> now = ThreadsAndFuseWaits();
+    EXPECT_LE(now.second, static_cast<int>(vorlund::RemoteWalkThreads()));
+    EXPECT_LE(now.first - threadsBefore, 2 * static_cast<int>(vorlund::RemoteWalkThreads()) + 2);
+
+    // A local folder meanwhile: exact.
+    Start(m_top);
+    EXPECT_FALSE(m_window->ScanStopped());
+    EXPECT_EQ(ItemAt(0).size, 12005u);
+
+    // Closing during a hung request ends the window at once.
+    MainWindow* window = m_window;
+    Clock::time_point closed, returned;
+    std::unique_ptr<Ticker> ticker;
+    const int result = RunModal([&] {
+        ticker = std::make_unique<Ticker>([&, window](int tick) {
+            if (tick == 10)
+            {
+                closed = Clock::now();
+                window->Close();
+            }
+        });
+        Start(mount.Root());
+        returned = Clock::now();
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_LT(returned - closed, std::chrono::milliseconds(200));
+    ticker.reset();
+
+    EXPECT_EQ(List()->RowCount(), 0); // a stopped Start shows nothing
+    const wxString summary = Summary();
+
+    // The server answers at last: nothing of it reaches the window.
+    mount.Release();
+    NormalWalk();
+    wxTheApp->Yield(true);
+    EXPECT_EQ(List()->RowCount(), 0);
+    EXPECT_TRUE(m_window->m_items.empty());
+    EXPECT_EQ(Summary(), summary);
+}
+#endif
 
 // Quit and closing during a scan end the window at once, after the stop.
 TEST_F(LiveScanTest, QuitOrCloseDuringAScanEndsTheWindow)

@@ -70,8 +70,11 @@ FaultMount::FaultMount(const std::string& source, const std::vector<std::string>
     m_pid = fork();
     if (m_pid == 0)
     {
+        // Nothing of the test's output stays open in the server, which may
+        // outlive a test that crashed.
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
+        dup2(null, 2);
         execv(argv[0], argv.data());
         _exit(127);
     }

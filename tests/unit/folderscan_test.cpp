@@ -73,7 +73,9 @@ protected:
         m_tree.File(".dotfile", 3);
         for (int i = 0; i < 40; ++i)
             m_tree.File("wide/w" + std::to_string(i) + "/f", 1);
+#ifndef _WIN32 // Wine makes no links
         m_tree.Link("tofolder", "a"); // a subfolder row of its own length
+#endif
     }
 
     void TearDown() override
