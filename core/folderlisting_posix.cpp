@@ -107,16 +107,20 @@ void AskAll(int fd, FolderListing& listing, const std::vector<std::size_t>& aske
         DeviceSlot slot(device, width, stop);
         if (!slot.Held())
             return 0;
-        std::uint64_t bytes = 0;
+        std::uint64_t bytes = 0, told = 0;
         for (std::size_t i = batch.begin; i < batch.end; ++i)
         {
             FolderEntry& entry = listing.entries[asked[i]];
             if (!AskOne(fd, listing.Name(entry), entry, pseudo))
                 vanished[asked[i]] = 1;
             bytes += entry.size;
+            // On a share every entry is a wait, and the batches share the
+            // server: the progress moves with each.
+            if (control && remote)
+                control->Count(0, bytes - told), told = bytes;
         }
         if (control)
-            control->Count(0, bytes);
+            control->Count(0, bytes - told);
         return bytes;
     };
     if (asked.size() <= kBatch)

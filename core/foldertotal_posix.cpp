@@ -309,15 +309,18 @@ private:
         DeviceSlot slot(batch.device, Limit(batch.remote), Stop());
         if (!slot.Held())
             return 0;
-        std::uint64_t bytes = 0;
+        std::uint64_t bytes = 0, told = 0;
         const char* name = batch.names.data();
         for (std::uint32_t i = 0; i < batch.count; ++i)
         {
             bytes += LengthAt(batch.folder->Fd(), name, batch.folder, std::string());
             name += std::char_traits<char>::length(name) + 1;
+            // On a share every entry is a wait: the progress moves with each.
+            if (m_control && batch.remote)
+                m_control->Count(0, bytes - told), told = bytes;
         }
         if (m_control)
-            m_control->Count(0, bytes);
+            m_control->Count(0, bytes - told);
         return bytes;
     }
 

@@ -196,16 +196,17 @@ void MainWindow::ShowScanProgress()
     m_summaryPath.clear(); // the line is the progress's until the scan ends
     m_summaryTail.clear();
     const vorlund::ScanProgress progress = m_scan->Progress();
+    const wxString soFar =
+        wxString::FromAscii(vorlund::FolderSizeClass(progress.bytes).text.c_str());
     wxString text;
     if (!m_scan->Listed())
-        text = _("Reading the folder...");
+        text = wxString::Format(_("Reading the folder: %llu items, %s so far"),
+                                static_cast<unsigned long long>(progress.items), soFar);
     else
         text = wxString::Format(_("Counting %s: %zu of %zu folders done, %llu items, %s so far"),
                                 Displayable(DiskText::FromBytes(progress.current)),
                                 progress.done, progress.subfolders,
-                                static_cast<unsigned long long>(progress.items),
-                                wxString::FromAscii(
-                                    vorlund::FolderSizeClass(progress.bytes).text.c_str()));
+                                static_cast<unsigned long long>(progress.items), soFar);
     m_summaryText->SetLabelText(text);
 }
 

@@ -735,7 +735,7 @@ int main(int argc, char** argv)
     g_root.path = (char*)"/";
     g_root.lookups = 1;
 
-    char* fuseArgv[] = {argv[0], (char*)"-o", (char*)"ro,fsname=faultfs,default_permissions",
+    char* fuseArgv[] = {argv[0], (char*)"-o", (char*)"ro,fsname=faultfs",
                         NULL};
     struct fuse_args args = FUSE_ARGS_INIT(3, fuseArgv);
     g_session = fuse_session_new(&args, &kOperations, sizeof kOperations, NULL);

@@ -236,6 +236,45 @@ TEST_F(FaultTest, ListingThatFailsPartWay)
     EXPECT_EQ(listing.missed, 1u);
 }
 
+// On a slow share the progress moves at least once a second while requests
+// are in flight: while the level itself, a large folder, is read and sized,
+// and while the walk is inside one large subfolder.
+TEST_F(FaultTest, ProgressMovesEverySecondOnASlowShare)
+{
+    // The kernel asks a FUSE file system about the names of one folder one
+    // at a time here: 600 entries at 4 ms take seconds.
+    for (int i = 0; i < 600; ++i)
+        m_tree.File("level" + std::to_string(i), 1);
+    for (int i = 0; i < 600; ++i)
+        m_tree.File("a/large/f" + std::to_string(i), 1);
+    FaultMount mount(m_tree.Root(), {"--delay-us", "4000"});
+    ASSERT_TRUE(mount.Mounted());
+    vorlund::FolderScan scan(mount.Root(), true);
+    auto last = std::make_pair(scan.Progress().items, scan.Progress().bytes);
+    auto moved = std::chrono::steady_clock::now();
+    auto longest = std::chrono::steady_clock::duration::zero();
+    bool sawListing = false, sawLarge = false;
+    const auto deadline = moved + 30s;
+    while (!scan.Finished() && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(50ms);
+        const vorlund::ScanProgress progress = scan.Progress();
+        const auto now = std::chrono::steady_clock::now();
+        sawListing = sawListing || (!scan.Listed() && progress.items > 0);
+        sawLarge = sawLarge || progress.current == "a";
+        if (std::make_pair(progress.items, progress.bytes) != last)
+        {
+            last = std::make_pair(progress.items, progress.bytes);
+            moved = now;
+        }
+        longest = std::max(longest, now - moved);
+    }
+    ASSERT_TRUE(scan.Finished());
+    EXPECT_TRUE(sawListing);
+    EXPECT_TRUE(sawLarge);
+    EXPECT_LT(longest, 1s) << std::chrono::duration<double>(longest).count() << " s";
+}
+
 // A share whose server never answers: Stop answers at once every time, the
 // threads left waiting on it are at most one walk's worth however often a
 // walk is started and stopped there (later walks wait for a free slot,
@@ -260,8 +299,7 @@ TEST_F(FaultTest, HungShareHoldsUpNeitherStopNorWhatComesAfter)
         const auto deadline = std::chrono::steady_clock::now() + 400ms;
         while (scan->Progress().current != "a" && std::chrono::steady_clock::now() < deadline)
             scan->WaitForNews(5ms);
-        if (round == 0)
-            EXPECT_EQ(scan->Progress().current, "a");
+        EXPECT_TRUE(round > 0 || scan->Progress().current == "a");
         const auto stop = std::chrono::steady_clock::now();
         scan->Stop();
         EXPECT_TRUE(scan->Stopping());
