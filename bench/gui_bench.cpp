@@ -7,7 +7,9 @@
 //    folder's total alone (the floor: reading it and sizing every entry) and
 //    beside the insertion of 100,000 plain rows into a bare list control,
 //    with where Start's time goes, stage by stage;
-//  - ".." back to that folder from memory after drilling into a subfolder.
+//  - ".." back to that folder from memory after drilling into a subfolder;
+//  - the same three on a folder of 1,000,000 files and 20 subfolders, where
+//    the floor is the folder's total alone.
 // vorlund-gui-bench --memory FOLDER: Start on FOLDER, then prints the rows
 // listed and the process's peak resident memory in KB.
 // vorlund-gui-bench --live FOLDER: Start on FOLDER with the page cache
@@ -347,6 +349,25 @@ int main(int argc, char** argv)
     std::printf("Start / bare rows:                 %.3f\n",
                 Median(flatStart) / Median(bare));
     StartStages(flat, runs);
+
+    const std::string million = std::string(argv[2]) + "/million-20-1m-names";
+    std::vector<double> millionStart, millionTotal, millionBack;
+    const int millionRuns = std::max(1, std::min(runs, 3));
+    for (int i = 0; i < millionRuns; ++i)
+    {
+        millionTotal.push_back(Seconds([&] { vorlund::FolderTotals own; own.Total(million); }));
+        millionStart.push_back(TimeStart(million));
+        millionBack.push_back(TimeBack(million));
+    }
+    std::printf("\n");
+    Print("total of 1,000,000 files alone", millionTotal);
+    Print("Start on 1,000,000 files, 20 dirs", millionStart);
+    Print("\"..\" back to it from memory", millionBack);
+    std::printf("Start / total alone:               %.3f  (target <= 1.5)\n",
+                Median(millionStart) / Median(millionTotal));
+    std::printf("back from memory / total alone:    %.3f  (target <= 0.5)\n",
+                Median(millionBack) / Median(millionTotal));
+    StartStages(million, millionRuns);
 
     wxTheApp->OnExit();
     wxEntryCleanup();

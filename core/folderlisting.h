@@ -5,6 +5,8 @@
 #define VORLUND_CORE_FOLDERLISTING_H
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,9 +15,100 @@ namespace vorlund
 
 struct WalkControl;
 
+// A sequence that grows a block at a time and never moves what it holds:
+// an element may be read and written through its address while later ones
+// are added (the entries of a large folder are sized while it is still
+// being read), and a million of them cost no copying as they come.
+template <typename T, std::size_t kBlock>
+class BlockList
+{
+public:
+    BlockList() = default;
+    BlockList(BlockList&&) = default;
+    BlockList& operator=(BlockList&&) = default;
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T& operator[](std::size_t i) { return m_blocks[i / kBlock][i % kBlock]; }
+    const T& operator[](std::size_t i) const { return m_blocks[i / kBlock][i % kBlock]; }
+
+    // Appends `value`; answers where it now is, which stays where it is.
+    T* push_back(const T& value)
+    {
+        if (m_size % kBlock == 0 && m_size / kBlock == m_blocks.size())
+            m_blocks.emplace_back(new T[kBlock]);
+        T* at = &(*this)[m_size++];
+        *at = value;
+        return at;
+    }
+    // Keeps the first `count` elements (fewer than there are).
+    void truncate(std::size_t count)
+    {
+        m_size = count;
+        m_blocks.resize((count + kBlock - 1) / kBlock);
+    }
+
+    template <typename List, typename Value>
+    class Iterator
+    {
+    public:
+        Iterator(List* list, std::size_t i) : m_list(list), m_i(i) {}
+        Value& operator*() const { return (*m_list)[m_i]; }
+        Iterator& operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_i != other.m_i; }
+
+    private:
+        List* m_list;
+        std::size_t m_i;
+    };
+    Iterator<const BlockList, const T> begin() const { return {this, 0}; }
+    Iterator<const BlockList, const T> end() const { return {this, m_size}; }
+
+private:
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    std::size_t m_size = 0;
+};
+
+// Names, each ended by a zero byte, in blocks that never move: a name's
+// address holds as long as the blocks are kept, wherever they are moved
+// (the window keeps each scan's blocks for the items that point into them).
+class NameBlocks
+{
+public:
+    // Copies `name` in; answers where it now is.
+    const char* Add(const char* name, std::size_t length)
+    {
+        const std::size_t need = length + 1;
+        if (m_blocks.empty() || m_used + need > m_room)
+        {
+            m_room = need > kBlock ? need : kBlock;
+            m_blocks.emplace_back(new char[m_room]);
+            m_used = 0;
+        }
+        char* at = m_blocks.back().get() + m_used;
+        std::memcpy(at, name, length);
+        at[length] = '\0';
+        m_used += need;
+        return at;
+    }
+    const char* Add(const char* name) { return Add(name, std::strlen(name)); }
+
+private:
+    static const std::size_t kBlock = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_used = 0, m_room = 0;
+};
+
 struct FolderEntry
 {
-    std::uint32_t nameAt; // where the name starts in FolderListing::names
+    const char* name;   // the file system's bytes (Windows: WTF-8), in the
+                        // listing's name blocks
+    std::uint64_t size; // what the entry counts: a file's length, a
+                        // link's own length, 0 for anything else
     // What asking for the entry's size failed with, when `sizeKnown` is
     // false: errno on POSIX systems, the system's error code on Windows.
     std::int32_t error;
@@ -26,17 +119,15 @@ struct FolderEntry
                     // hidden or the system attribute
     bool sizeKnown; // whether `size` could be asked for (a subfolder
                     // that is no link: never; its total is the walk's)
-    std::uint64_t size; // what the entry counts: a file's length, a
-                        // link's own length, 0 for anything else
 };
 
 struct FolderListing
 {
     bool opened = false; // false: not a folder that can be opened
-    std::vector<FolderEntry> entries; // in the order the file system gives
-    // The entries' names, each ended by a zero byte: one block for the
-    // whole folder (a million names cost a million allocations otherwise).
-    std::vector<char> names;
+    // In the order the file system gives.
+    BlockList<FolderEntry, 4096> entries;
+    // The entries' names: a block of many, not an allocation each.
+    NameBlocks names;
     // How many entries could not be read: the rest of a folder whose
     // reading failed counts 1, an entry whose kind or size could not be
     // asked for 1 each. An entry that vanished since is not counted.
@@ -45,8 +136,8 @@ struct FolderListing
     // listing is then only part of the folder.
     bool stopped = false;
 
-    const char* Name(const FolderEntry& entry) const { return names.data() + entry.nameAt; }
-    const char* Name(std::size_t i) const { return Name(entries[i]); }
+    const char* Name(const FolderEntry& entry) const { return entry.name; }
+    const char* Name(std::size_t i) const { return entries[i].name; }
 };
 
 // Lists `path` (bytes; a link to a folder lists its target). "." and ".."
@@ -54,8 +145,8 @@ struct FolderListing
 // links included) is listed as a file. An entry that cannot be sized has
 // sizeKnown false and its error; one that vanished since the folder was
 // read is left out. On a kernel pseudo file system every size is 0, as the
-// totals count it. With a `control`, the listing can be stopped and
-// counts its entries into the control's items as it goes.
+// totals count it. With a `control`, the listing can be stopped and counts
+// its entries and bytes into the control as it goes.
 FolderListing ListFolder(const std::string& path, WalkControl* control = nullptr);
 
 // What the symbolic link `path` holds (the path it names), or empty when

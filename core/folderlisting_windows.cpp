@@ -23,8 +23,7 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
         }
         FolderEntry entry;
         const std::string name = winpath::NameOf(found);
-        entry.nameAt = static_cast<std::uint32_t>(listing.names.size());
-        listing.names.insert(listing.names.end(), name.c_str(), name.c_str() + name.size() + 1);
+        entry.name = listing.names.Add(name.c_str(), name.size());
         entry.error = 0;
         // A junction or a link to a folder is a folder: it drills into its
         // target, and counts its own length.

@@ -1,6 +1,7 @@
 #include "mainwindow/inventorylistctrl.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <wx/control.h>
 #include <wx/dcclient.h>
@@ -202,6 +203,14 @@ int InventoryListCtrl::NameColumnLimit() const
 // and cached. Kerning only narrows Latin text, so the estimate is at least
 // the real width less a rounding error of a pixel; for characters past U+02FF
 // (combining marks, scripts that are shaped) there is no estimate: -1.
+double& InventoryListCtrl::Advance(wxDC& dc, wxUint32 code)
+{
+    double& advance = code < 128 ? m_asciiAdvances[code] : m_advances[code];
+    if (advance == 0)
+        advance = std::max(dc.GetTextExtent(wxString(wxUniChar(code), 16)).x / 16.0, 0.01);
+    return advance;
+}
+
 double InventoryListCtrl::EstimateWidth(wxDC& dc, const wxString& text)
 {
     double width = 0;
@@ -210,10 +219,19 @@ double InventoryListCtrl::EstimateWidth(wxDC& dc, const wxString& text)
         const wxUint32 code = c.GetValue();
         if (code >= 0x300)
             return -1;
-        double& advance = m_advances[code];
-        if (advance == 0)
-            advance = std::max(dc.GetTextExtent(wxString(c, 16)).x / 16.0, 0.01);
-        width += advance;
+        width += Advance(dc, code);
+    }
+    return width;
+}
+
+double InventoryListCtrl::EstimateAsciiWidth(wxDC& dc, const char* bytes)
+{
+    double width = 0;
+    for (const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes); *b; ++b)
+    {
+        if (*b < 0x20 || *b >= 0x7F)
+            return -1; // shown as an escape, or not ASCII
+        width += Advance(dc, *b);
     }
     return width;
 }
@@ -228,14 +246,21 @@ void InventoryListCtrl::FitNameColumn()
         if (dc.GetFont() != m_advancesFont)
         {
             m_advances.clear();
+            std::fill(std::begin(m_asciiAdvances), std::end(m_asciiAdvances), 0.0);
             m_advancesFont = dc.GetFont();
         }
         for (; m_measured < m_rows.size(); ++m_measured)
         {
             const long row = static_cast<long>(m_measured);
-            const wxString name = RowName(row);
             const int icon = RowImage(row) >= 0 ? iconWidth + FromDIP(kIconGap) : 0;
-            // Only a name that could be the widest is laid out exactly.
+            // Only a name that could be the widest is laid out exactly;
+            // most are passed over on an estimate from their bytes.
+            const char* bytes =
+                m_nameBytes && m_rows[m_measured] >= 0 ? m_nameBytes(m_rows[m_measured]) : nullptr;
+            const double fromBytes = bytes ? EstimateAsciiWidth(dc, bytes) : -1;
+            if (fromBytes >= 0 && fromBytes * 1.01 + 2 + icon < m_widest)
+                continue;
+            const wxString name = RowName(row);
             const double estimate = EstimateWidth(dc, name);
             if (estimate >= 0 && estimate * 1.01 + 2 + icon < m_widest)
                 continue;
@@ -262,6 +287,7 @@ void InventoryListCtrl::ForgetWidths()
     m_measured = 0;
     m_widest = 0;
     m_advances.clear();
+    std::fill(std::begin(m_asciiAdvances), std::end(m_asciiAdvances), 0.0);
 }
 
 wxString InventoryListCtrl::ShownName(long row) const

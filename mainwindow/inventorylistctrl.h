@@ -35,10 +35,15 @@ public:
     };
     typedef std::function<wxString(long data, int column)> TextSource;
     typedef std::function<Look(long data)> LookSource;
-    void SetSources(TextSource texts, LookSource looks)
+    // The bytes a name is made of, when they are at hand: a name of
+    // printable ASCII alone is measured from them, without making its text
+    // (a folder of a million files is fitted in a fraction of the time).
+    typedef std::function<const char*(long data)> NameBytesSource;
+    void SetSources(TextSource texts, LookSource looks, NameBytesSource bytes = nullptr)
     {
         m_source = std::move(texts);
         m_looks = std::move(looks);
+        m_nameBytes = std::move(bytes);
     }
 
     // Inserts a row at `row` (at most RowCount()); answers its index. The
@@ -104,6 +109,10 @@ private:
     unsigned AttrFor(const wxColour& colour);
     int NameColumnLimit() const;
     double EstimateWidth(wxDC& dc, const wxString& text);
+    // The estimate for a name of printable ASCII from its bytes; -1 for
+    // any other name.
+    double EstimateAsciiWidth(wxDC& dc, const char* bytes);
+    double& Advance(wxDC& dc, wxUint32 code);
     int IconWidth() const;
     void OnSize(wxSizeEvent& event);
     void OnRowsChar(wxKeyEvent& event);
@@ -115,6 +124,8 @@ private:
     std::vector<std::int32_t> m_rows;
     TextSource m_source;
     LookSource m_looks;
+    NameBytesSource m_nameBytes;
+    double m_asciiAdvances[128] = {}; // of m_advancesFont; 0: not measured
     std::vector<OwnRowData> m_own;
     // One attribute per colour in use; a deque keeps their addresses.
     mutable std::deque<wxItemAttr> m_attrs;

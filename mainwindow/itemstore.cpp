@@ -23,7 +23,7 @@ void ItemStore::clear()
     rootPath.clear();
 }
 
-void ItemStore::KeepNames(std::vector<char>&& names)
+void ItemStore::KeepNames(vorlund::NameBlocks&& names)
 {
     // Moved, not copied: the items point into the block where it is.
     m_names.push_back(std::move(names));

@@ -277,6 +277,10 @@ void MainWindow::CreateControls()
         [this](long id, int column) { return RowText(id, column); },
         [this](long id) {
             return InventoryListCtrl::Look{RowImage(id), RowColour(id)};
+        },
+        [this](long id) -> const char* {
+            const Item* item = m_items.Find(id);
+            return item ? item->name.Bytes() : nullptr;
         });
     KeepColouredTextsReadable(m_listCtrl, m_sidePanel, start, link);
     NameFieldByLabel(m_dirPicker->GetTextCtrl(), pickerLabel);

@@ -10,6 +10,7 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include "core/folderlisting.h"
 #include "mainwindow/disktext.h"
 
 #include <chrono>
@@ -139,8 +140,8 @@ public:
     // Forgets every item, name and path.
     void clear();
 
-    // Keeps a block of names that items point into.
-    void KeepNames(std::vector<char>&& names);
+    // Keeps the names of a scan's listing, which items point into.
+    void KeepNames(vorlund::NameBlocks&& names);
     // What asking for the size of the file `id` failed with (errno, or the
     // system's error code on Windows); 0 when it did not fail.
     void SetError(long id, int error) { m_errors[static_cast<std::int32_t>(id)] = error; }
@@ -151,7 +152,7 @@ public:
 
 private:
     std::deque<Item> m_items;
-    std::vector<std::vector<char>> m_names;
+    std::vector<vorlund::NameBlocks> m_names;
     std::unordered_map<std::int32_t, std::int32_t> m_errors;
 };
 
