@@ -12,6 +12,7 @@
 //    the floor is the folder's total alone.
 // vorlund-gui-bench --memory FOLDER: Start on FOLDER, then prints the rows
 // listed and the process's peak resident memory in KB.
+// vorlund-gui-bench --start FOLDER: one Start on FOLDER, as "seconds: S".
 // vorlund-gui-bench --live FOLDER: Start on FOLDER with the page cache
 // dropped first (as root), twice: once to its end, printing the longest
 // wait of the window's event loop and the progress updates; once stopped
@@ -295,11 +296,13 @@ int main(int argc, char** argv)
 {
     const bool memory = argc == 3 && std::string(argv[1]) == "--memory";
     const bool live = argc == 3 && std::string(argv[1]) == "--live";
-    if (argc != 4 && !memory && !live)
+    const bool once = argc == 3 && std::string(argv[1]) == "--start";
+    if (argc != 4 && !memory && !live && !once)
     {
         std::fprintf(stderr, "usage: vorlund-gui-bench TREE DATADIR RUNS\n"
                              "       vorlund-gui-bench --memory FOLDER\n"
-                             "       vorlund-gui-bench --live FOLDER\n");
+                             "       vorlund-gui-bench --live FOLDER\n"
+                             "       vorlund-gui-bench --start FOLDER\n");
         return 1;
     }
 
@@ -312,6 +315,11 @@ int main(int argc, char** argv)
         return Memory(argv[2]);
     if (live)
         return Live(argv[2]);
+    if (once)
+    {
+        std::printf("seconds: %.3f\n", TimeStart(argv[2]));
+        return 0;
+    }
 
     const std::string tree = argv[1];
     const std::string flat = std::string(argv[2]) + "/flat-2k-100k-names";

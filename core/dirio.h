@@ -17,6 +17,7 @@
 #ifdef __linux__
 #include <linux/magic.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #endif
 
@@ -90,9 +91,16 @@ enum class FileSystemKind
     Pseudo, // a kernel pseudo file system (proc, sysfs and their kin): its
             // files report sizes (/proc/kcore alone about 128 TiB) but hold
             // no disk space, and count 0
-    Remote, // a network share or a FUSE file system: each request may wait
-            // on the network, and more of them in flight help
+    Remote, // a network share: each request may wait on the network, and
+            // more of them in flight help
+    Fuse,   // a FUSE file system (sshfs, rclone, ...): as remote, and the
+            // attributes of an entry come with its lookup
 };
+
+inline bool IsRemote(FileSystemKind kind)
+{
+    return kind == FileSystemKind::Remote || kind == FileSystemKind::Fuse;
+}
 
 // The kind of file system the open folder fd is on.
 inline FileSystemKind KindOf(int fd)
@@ -112,10 +120,11 @@ inline FileSystemKind KindOf(int fd)
     case 0x65735543: // fusectl
     case 0x19800202: // mqueue
         return FileSystemKind::Pseudo;
+    case FUSE_SUPER_MAGIC: // sshfs, rclone, s3fs, virtiofs, ...
+        return FileSystemKind::Fuse;
     case NFS_SUPER_MAGIC: case SMB_SUPER_MAGIC: case CODA_SUPER_MAGIC:
     case NCP_SUPER_MAGIC: case AFS_SUPER_MAGIC: case V9FS_MAGIC:
     case CIFS_SUPER_MAGIC: case SMB2_SUPER_MAGIC:
-    case FUSE_SUPER_MAGIC: // sshfs, rclone, s3fs, virtiofs, ...
     case 0x00C36400: // ceph
     case 0x6B414653: // kafs
     case 0x0BD00BD0: // lustre
@@ -131,6 +140,34 @@ inline FileSystemKind KindOf(int fd)
     (void)fd;
     return FileSystemKind::Disk;
 #endif
+}
+
+// Asks for the kind, size and device of `name` in the open folder fd (of fd
+// itself for ""), without following a link. On FUSE (`kind`) it takes the
+// attributes that came with the entry's lookup, which finding the name has
+// just made: asking the server again is a second request for the same,
+// the one a walk there would otherwise make for every file.
+inline int StatAt(int fd, const char* name, struct stat& info, FileSystemKind kind)
+{
+    const int empty = *name ? 0 : AT_EMPTY_PATH;
+#if defined(__linux__) && defined(STATX_TYPE)
+    if (kind == FileSystemKind::Fuse)
+    {
+        struct statx got;
+        if (statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | empty,
+                  STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_INO, &got) != 0)
+            return -1;
+        info = {};
+        info.st_mode = got.stx_mode;
+        info.st_size = static_cast<off_t>(got.stx_size);
+        info.st_ino = got.stx_ino;
+        info.st_dev = makedev(got.stx_dev_major, got.stx_dev_minor);
+        return 0;
+    }
+#else
+    (void)kind;
+#endif
+    return fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW | empty);
 }
 
 // Opens a folder by a path from the working directory (see OpenFolderAt).

@@ -50,10 +50,10 @@ namespace
 // Sizes `entry`, found in the open folder fd, by the totals' rules: a
 // link's own length, and whether it names a folder (then it is one, to be
 // opened as its target). On a pseudo file system every size is 0.
-void AskOne(int fd, FolderEntry& entry, bool pseudo)
+void AskOne(int fd, FolderEntry& entry, dirio::FileSystemKind kind)
 {
     struct stat info;
-    if (fstatat(fd, entry.name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (dirio::StatAt(fd, entry.name, info, kind) != 0)
     {
         entry.error = EntryVanished(errno) ? kVanished : errno;
         return;
@@ -68,7 +68,7 @@ void AskOne(int fd, FolderEntry& entry, bool pseudo)
     if (entry.isFolder && !entry.isLink)
         return; // its size is its total's
     entry.sizeKnown = true;
-    entry.size = pseudo ? 0 : dirio::OwnLength(info);
+    entry.size = kind == dirio::FileSystemKind::Pseudo ? 0 : dirio::OwnLength(info);
 }
 
 // Entries next to each other in the listing, sized by whichever thread
@@ -89,8 +89,7 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
         return listing;
     listing.opened = true;
     const dirio::FileSystemKind kind = dirio::KindOf(fd);
-    const bool pseudo = kind == dirio::FileSystemKind::Pseudo;
-    const bool remote = kind == dirio::FileSystemKind::Remote;
+    const bool remote = dirio::IsRemote(kind);
     // On a share each request waits: small batches spread them sooner.
     const std::uint32_t kBatch = remote ? 32 : 512;
     const unsigned width = remote ? RemoteWalkThreads() : DefaultWalkThreads();
@@ -109,7 +108,7 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
             FolderEntry& entry = batch.first[i];
             if (entry.isFolder)
                 continue; // typed as a folder by the listing
-            AskOne(fd, entry, pseudo);
+            AskOne(fd, entry, kind);
             if (entry.error != 0 && entry.error != kVanished)
                 missed.fetch_add(1, std::memory_order_relaxed);
             bytes += entry.size;

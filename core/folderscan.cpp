@@ -37,7 +37,6 @@ struct FolderScan::State
     std::condition_variable news;
     unsigned long sequence = 0; // goes up with every piece of news
     unsigned long seen = 0;     // what the caller last woke up for
-    std::string current;
 
     void Tell()
     {
@@ -46,12 +45,6 @@ struct FolderScan::State
             ++sequence;
         }
         news.notify_all();
-    }
-
-    void SetCurrent(std::string name)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        current = std::move(name);
     }
 };
 
@@ -102,34 +95,52 @@ void FolderScan::Run(std::shared_ptr<State> state)
     state->listed.store(true, std::memory_order_release);
     state->Tell();
 
-    FolderTotals totals(state->method);
+    // Links to folders count their own length; every other subfolder is
+    // walked, all of them at once, the first ones first: each total is
+    // kept as it comes, and told once those before it are.
+    std::vector<std::string> paths;
+    std::vector<std::size_t> walked; // the subfolder of each path
+    std::vector<char> finished(state->subfolders.size(), 0);
+    const auto advance = [&state, &finished] {
+        std::size_t done = state->done.load(std::memory_order_relaxed);
+        while (done < finished.size() && finished[done])
+            ++done;
+        state->done.store(done, std::memory_order_release);
+    };
     for (std::size_t i = 0; i < state->subfolders.size(); ++i)
     {
-        if (state->control.Stopped())
-            break;
         const FolderEntry& entry = state->listing.entries[state->subfolders[i]];
-        FolderTotal total;
         if (entry.isLink)
         {
-            // A link to a folder: its own length, as in any total.
+            FolderTotal& total = state->totalsOf[i];
             total.isFolder = true;
             total.bytes = entry.size;
             total.missed = entry.sizeKnown ? 0 : 1;
+            finished[i] = 1;
         }
         else
         {
-            const char* name = state->listing.Name(entry);
-            state->SetCurrent(name);
-            total = totals.Total(JoinPath(state->path, name), &state->control);
-            if (total.stopped)
-                break;
-            state->SetCurrent(std::string());
+            paths.push_back(JoinPath(state->path, state->listing.Name(entry)));
+            walked.push_back(i);
         }
-        state->totalsOf[i] = total;
-        state->done.store(i + 1, std::memory_order_release);
-        state->Tell();
     }
-    state->SetCurrent(std::string());
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        advance();
+    }
+    state->Tell();
+    FolderTotals totals(state->method);
+    totals.Totals(paths, &state->control, [&](std::size_t k, const FolderTotal& total) {
+        if (total.stopped)
+            return; // what a stopped walk counted is never told
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->totalsOf[walked[k]] = total;
+            finished[walked[k]] = 1;
+            advance();
+        }
+        state->Tell();
+    });
     state->Tell();
     g_runningThreads.fetch_sub(1);
 }
@@ -203,9 +214,11 @@ ScanProgress FolderScan::Progress() const
     {
         progress.done = TotalsDone();
         progress.subfolders = m_state->subfolders.size();
+        // The subfolder the scan waits for: the first not yet totalled.
+        if (progress.done < progress.subfolders && !Stopping())
+            progress.current =
+                m_state->listing.Name(m_state->subfolders[progress.done]);
     }
-    std::lock_guard<std::mutex> lock(m_state->mutex);
-    progress.current = m_state->current;
     return progress;
 }
 

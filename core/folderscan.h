@@ -1,9 +1,10 @@
 // The scan of one level of one folder, run off the caller's thread so that
 // a window can stay alive while it runs: the folder is listed once, then
-// the recursive total of each of its subfolders is computed, one after the
-// other in the order of the listing (a link to a folder counts its own
-// length and is not walked). The caller polls for what is done and may
-// stop the scan at any time; nothing here calls back.
+// the recursive totals of its subfolders are computed, all in one walk that
+// takes the first ones first, and told in the order of the listing (a link
+// to a folder counts its own length and is not walked). The caller polls
+// for what is done and may stop the scan at any time; nothing here calls
+// back.
 #ifndef VORLUND_CORE_FOLDERSCAN_H
 #define VORLUND_CORE_FOLDERSCAN_H
 
@@ -25,7 +26,7 @@ struct ScanProgress
 {
     std::size_t done = 0;       // subfolders totalled
     std::size_t subfolders = 0; // of how many; 0 until the folder is listed
-    std::string current;        // the subfolder being totalled, else empty
+    std::string current;        // the subfolder the scan waits for, else empty
     std::uint64_t items = 0;    // entries read: the level's, and below the
                                 // subfolders
     std::uint64_t bytes = 0;    // bytes counted: the level's own entries, and

@@ -36,12 +36,24 @@ FolderTotals::FolderTotals(WalkMethod method, unsigned threads)
 
 FolderTotal FolderTotals::Total(const std::string& path, WalkControl* control)
 {
+    FolderTotal result;
+    Totals({path}, control, [&result](std::size_t, const FolderTotal& total) { result = total; });
+    return result;
+}
+
+void FolderTotals::Totals(const std::vector<std::string>& paths, WalkControl* control,
+                          const std::function<void(std::size_t, const FolderTotal&)>& done)
+{
     if (!m_native)
-        return PortableTotal(path, control);
+    {
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            done(i, PortableTotal(paths[i], control));
+        return;
+    }
     const WalkWidth width = m_threads ? WalkWidth{m_threads, m_threads, true}
                                       : WalkWidth{DefaultWalkThreads(),
                                                   RemoteWalkThreads(), false};
-    return NativeTotal(path, width, control);
+    NativeTotals(paths, width, control, done);
 }
 
 } // namespace vorlund

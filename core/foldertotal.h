@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vorlund
 {
@@ -118,6 +119,14 @@ public:
     // The total of `path`. With a `control`, the walk can be stopped and
     // watched from another thread; the control must outlive the call.
     FolderTotal Total(const std::string& path, WalkControl* control = nullptr);
+
+    // The totals of `paths`, walked at once on the same threads, the first
+    // ones first: `done(i, total)` is called for each, on any thread, as
+    // soon as its total is whole, or stopped. Returns when every one is.
+    // Where a share answers slowly, one walk of them all keeps its requests
+    // in flight where a walk of each in turn would wait at every start.
+    void Totals(const std::vector<std::string>& paths, WalkControl* control,
+                const std::function<void(std::size_t, const FolderTotal&)>& done);
 
 private:
     bool m_native;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vorlund
 {
@@ -27,9 +28,10 @@ struct WalkWidth
 bool HaveNativeWalk();
 
 // The platform's parallel walk, on the process's walkers; see
-// FolderTotals::Total.
-FolderTotal NativeTotal(const std::string& path, const WalkWidth& width,
-                        WalkControl* control);
+// FolderTotals::Totals.
+void NativeTotals(const std::vector<std::string>& paths, const WalkWidth& width,
+                  WalkControl* control,
+                  const std::function<void(std::size_t, const FolderTotal&)>& done);
 
 #ifdef VORLUND_WALK_TEST_HOOKS
 // Seams for tests, compiled into the tests' build of the walk only.

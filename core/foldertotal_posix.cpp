@@ -98,24 +98,41 @@ std::string WholePath(const Anchor& anchor, const std::string& relative)
 
 struct PendingFolder
 {
+    std::uint32_t root;   // which of the folders asked about it is below
     Anchor anchor;
     std::string relative; // the folder's path from its anchor
     dev_t parentDevice;
-    bool remote;          // its parent is on a remote file system
+    FileSystemKind parentKind; // the kind of file system its parent is on
 };
 
 // Entries of one large folder, sized by whichever thread takes them: the
 // names, each ended by a zero byte, in the folder that `folder` holds.
 struct SizeBatch
 {
+    std::uint32_t root;
     Anchor folder;
     std::string names;
     std::uint32_t count;
     dev_t device;
-    bool remote;
+    FileSystemKind kind;
 };
 
-using Task = std::variant<PendingFolder, SizeBatch>;
+// One of the folders asked about, to be opened and walked.
+struct RootFolder
+{
+    std::uint32_t root;
+};
+
+using Task = std::variant<PendingFolder, SizeBatch, RootFolder>;
+
+std::uint32_t RootOf(const Task& task)
+{
+    return std::visit([](const auto& t) { return t.root; }, task);
+}
+
+// The folder asked about that the current task of this thread is below:
+// what it misses is that folder's.
+thread_local std::uint32_t t_root = 0;
 
 // How a folder's entries are sized: the first `inlineCount` that need a
 // request by the thread that reads the folder, the rest in batches of
@@ -153,73 +170,50 @@ int HoldBudget(unsigned threads)
     return static_cast<int>(std::clamp(spare / 2, 0L, kCap));
 }
 
-// One total: its job on the walkers, what it has missed and holds open.
+// One walk: of one folder, or of several at once (the subfolders of a
+// level, each total told as soon as it is whole); its job on the walkers,
+// what it has missed and holds open.
 class PosixTotal
 {
 public:
+    using Done = std::function<void(std::size_t, const FolderTotal&)>;
+
     PosixTotal(const WalkWidth& width, WalkControl* control)
         : m_width(width),
           m_control(control),
           m_job(width.disk,
                 [this](Task&& task) {
-                    return std::visit([this](auto&& t) { return RunTask(std::move(t)); },
-                                      std::move(task));
+                    const std::uint32_t root = RootOf(task);
+                    t_root = root;
+                    const std::uint64_t bytes = std::visit(
+                        [this](auto&& t) { return RunTask(std::move(t)); }, std::move(task));
+                    Finished(root, bytes);
+                    return std::uint64_t{0};
                 },
                 control ? &control->stop : nullptr),
           m_holdBudget(HoldBudget(std::max(width.disk, width.remote)))
     {
     }
 
-    FolderTotal Run(const std::string& path)
+    // Walks `paths`, calling `done` for each as soon as its total is whole
+    // (or stopped), on any thread; returns when all are.
+    void Run(const std::vector<std::string>& paths, Done done)
     {
-        FolderTotal result;
-        struct stat own;
-        if (lstat(path.c_str(), &own) != 0 && !LongPathStat(path, own))
-        {
-            Unopened(path, errno, result);
-            return result;
-        }
-        // A link given as the folder is the folder it names.
-        const bool link = S_ISLNK(own.st_mode);
-        const int fd = OpenFolder(path, link ? kOpenFlags & ~O_NOFOLLOW : kOpenFlags);
-        if (fd < 0)
-        {
-            if (S_ISDIR(own.st_mode) || link)
-                Unopened(path, errno, result);
-            return result;
-        }
-        result.isFolder = true;
-        struct stat info;
-        if (fstat(fd, &info) != 0)
-        {
-            close(fd);
-            Unopened(path, errno, result);
-            return result;
-        }
-        const FileSystemKind kind = dirio::KindOf(fd);
-        if (kind == FileSystemKind::Pseudo)
-        {
-            close(fd);
-            return result;
-        }
-        if (kind == FileSystemKind::Remote)
-            Widen();
-
-        // The calling thread walks the folder it has just opened; what it
-        // shares meanwhile the walkers take, and it helps with the rest.
-        const bool remote = kind == FileSystemKind::Remote;
-        result.bytes = m_job.Run([&]() -> std::uint64_t {
-            DeviceSlot slot(info.st_dev, Limit(remote), Stop());
-            if (!slot.Held())
+        m_paths = &paths;
+        m_done = std::move(done);
+        m_roots.reset(new Root[paths.size()]);
+        m_job.Run([&]() -> std::uint64_t {
+            // The first folder on top: it is taken first, and its rows are
+            // the first a window waits for.
+            std::vector<Task> roots;
+            for (std::size_t i = paths.size(); i-- > 0;)
             {
-                close(fd);
-                return 0;
+                m_roots[i].open.store(1, std::memory_order_relaxed);
+                roots.emplace_back(RootFolder{static_cast<std::uint32_t>(i)});
             }
-            return Walk(nullptr, path, info.st_dev, fd, remote);
+            m_job.Share(roots);
+            return 0;
         });
-        result.stopped = Stopped();
-        result.missed = m_missed;
-        return result;
     }
 
 private:
@@ -238,14 +232,91 @@ private:
 
     // The folder asked about could not be opened: missed, unless it is not
     // there.
-    void Unopened(const std::string& path, int error, FolderTotal& result)
+    void Unopened(const std::string& path, int error)
     {
-        result.isFolder = false;
         if (EntryVanished(error))
             return;
-        result.missed = 1;
+        m_roots[t_root].missed.fetch_add(1, std::memory_order_relaxed);
         if (Reporting())
             m_control->unreadable(path, true, error);
+    }
+
+    // What is known of one folder asked about.
+    struct Root
+    {
+        std::atomic<std::uint64_t> bytes{0};
+        std::atomic<std::uint64_t> missed{0};
+        std::atomic<std::int64_t> open{0}; // its tasks not yet finished
+        bool isFolder = false;             // written by its own task
+    };
+
+    // A task of `root` is finished: when it was the last, the total is.
+    void Finished(std::uint32_t root, std::uint64_t bytes)
+    {
+        Root& state = m_roots[root];
+        state.bytes.fetch_add(bytes, std::memory_order_relaxed);
+        if (state.open.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        FolderTotal total;
+        total.isFolder = state.isFolder;
+        total.bytes = state.bytes.load();
+        total.missed = state.missed.load();
+        total.stopped = Stopped();
+        m_done(root, total);
+    }
+
+    // Another task of the current root will be.
+    void Opened(std::size_t count)
+    {
+        m_roots[t_root].open.fetch_add(static_cast<std::int64_t>(count),
+                                       std::memory_order_relaxed);
+    }
+
+    // The folder asked about: opened and walked, or told as not opened.
+    std::uint64_t RunTask(RootFolder&& task)
+    {
+        const std::string& path = (*m_paths)[task.root];
+        Root& root = m_roots[task.root];
+        if (Stopped())
+            return 0;
+        struct stat own;
+        if (lstat(path.c_str(), &own) != 0 && !LongPathStat(path, own))
+        {
+            Unopened(path, errno);
+            return 0;
+        }
+        // A link given as the folder is the folder it names.
+        const bool link = S_ISLNK(own.st_mode);
+        const int fd = OpenFolder(path, link ? kOpenFlags & ~O_NOFOLLOW : kOpenFlags);
+        if (fd < 0)
+        {
+            if (S_ISDIR(own.st_mode) || link)
+                Unopened(path, errno);
+            return 0;
+        }
+        struct stat info;
+        if (fstat(fd, &info) != 0)
+        {
+            close(fd);
+            Unopened(path, errno);
+            return 0;
+        }
+        root.isFolder = true;
+        const FileSystemKind kind = dirio::KindOf(fd);
+        if (kind == FileSystemKind::Pseudo)
+        {
+            close(fd);
+            return 0;
+        }
+        if (dirio::IsRemote(kind))
+            Widen();
+        DeviceSlot slot(info.st_dev, Limit(kind), Stop());
+        if (!slot.Held())
+        {
+            close(fd);
+            return 0;
+        }
+        return Walk(nullptr, path, info.st_dev, fd, kind);
     }
 
     bool Stopped() const { return m_control && m_control->Stopped(); }
@@ -254,9 +325,9 @@ private:
 
     // How many threads of all walks may be inside requests to one file
     // system at once.
-    unsigned Limit(bool remote) const
+    unsigned Limit(FileSystemKind kind) const
     {
-        return m_width.fixed || !remote ? m_width.disk : m_width.remote;
+        return m_width.fixed || !dirio::IsRemote(kind) ? m_width.disk : m_width.remote;
     }
 
     // A remote file system was found: more requests in flight help.
@@ -266,9 +337,9 @@ private:
             m_job.Widen(m_width.remote);
     }
 
-    const Batching& BatchingFor(bool remote) const
+    const Batching& BatchingFor(FileSystemKind kind) const
     {
-        return remote ? kRemoteBatching : kDiskBatching;
+        return dirio::IsRemote(kind) ? kRemoteBatching : kDiskBatching;
     }
 
     // Counts what could not be read at `name` in the folder reached by
@@ -279,7 +350,7 @@ private:
     {
         if (EntryVanished(error))
             return;
-        m_missed.fetch_add(1, std::memory_order_relaxed);
+        m_roots[t_root].missed.fetch_add(1, std::memory_order_relaxed);
         if (!Reporting())
             return;
         std::string path = WholePath(anchor, relative);
@@ -292,31 +363,31 @@ private:
     {
         if (Stopped())
             return 0; // left waiting when the walk was stopped
-        DeviceSlot slot(folder.parentDevice, Limit(folder.remote), Stop());
+        DeviceSlot slot(folder.parentDevice, Limit(folder.parentKind), Stop());
         if (!slot.Held())
             return 0;
         const int fd = dirio::OpenFolderAt(AnchorFd(folder.anchor), folder.relative);
         if (fd < 0)
             Missed(folder.anchor, folder.relative, nullptr, true, errno);
         return Walk(std::move(folder.anchor), std::move(folder.relative),
-                    folder.parentDevice, fd, folder.remote);
+                    folder.parentDevice, fd, folder.parentKind);
     }
 
     std::uint64_t RunTask(SizeBatch&& batch)
     {
         if (Stopped())
             return 0;
-        DeviceSlot slot(batch.device, Limit(batch.remote), Stop());
+        DeviceSlot slot(batch.device, Limit(batch.kind), Stop());
         if (!slot.Held())
             return 0;
         std::uint64_t bytes = 0, told = 0;
         const char* name = batch.names.data();
         for (std::uint32_t i = 0; i < batch.count; ++i)
         {
-            bytes += LengthAt(batch.folder->Fd(), name, batch.folder, std::string());
+            bytes += LengthAt(batch.folder->Fd(), name, batch.folder, std::string(), batch.kind);
             name += std::char_traits<char>::length(name) + 1;
             // On a share every entry is a wait: the progress moves with each.
-            if (m_control && batch.remote)
+            if (m_control && dirio::IsRemote(batch.kind))
                 m_control->Count(0, bytes - told), told = bytes;
         }
         if (m_control)
@@ -332,7 +403,7 @@ private:
     // read, and a thread has at most two descriptors of its own open,
     // whatever the depth.
     std::uint64_t Walk(Anchor anchor, std::string relative, dev_t parentDevice,
-                       int fd, bool remote)
+                       int fd, FileSystemKind kind)
     {
         std::uint64_t bytes = 0;
         std::vector<std::string> subfolders;
@@ -344,7 +415,7 @@ private:
                 close(fd);
                 break;
             }
-            if (fstat(fd, &info) != 0)
+            if (dirio::StatAt(fd, "", info, kind) != 0)
             {
                 Missed(anchor, relative, nullptr, true, errno);
                 close(fd);
@@ -352,19 +423,18 @@ private:
             }
             if (info.st_dev != parentDevice)
             {
-                const FileSystemKind kind = dirio::KindOf(fd);
+                kind = dirio::KindOf(fd);
                 if (kind == FileSystemKind::Pseudo)
                 {
                     close(fd);
                     break;
                 }
-                remote = kind == FileSystemKind::Remote;
-                if (remote)
+                if (dirio::IsRemote(kind))
                     Widen();
             }
             subfolders.clear();
             Anchor self; // this folder, once held
-            bytes += ReadFolder(fd, anchor, relative, subfolders, self, info.st_dev, remote);
+            bytes += ReadFolder(fd, anchor, relative, subfolders, self, info.st_dev, kind);
 #ifdef VORLUND_WALK_TEST_HOOKS
             if (testhooks::afterFolderRead)
                 testhooks::afterFolderRead(fd);
@@ -379,7 +449,7 @@ private:
             int next = -1;
             if (!subfolders.empty())
             {
-                Share(anchor, relative, subfolders, info.st_dev, remote);
+                Share(anchor, relative, subfolders, info.st_dev, kind);
                 next = openat(fd, subfolders.front().c_str(), kOpenFlags);
                 if (next < 0)
                     Missed(anchor, relative, subfolders.front().c_str(), true, errno);
@@ -412,13 +482,13 @@ private:
     // batches, for which the folder is held as `self`.
     std::uint64_t ReadFolder(int fd, const Anchor& anchor, const std::string& relative,
                              std::vector<std::string>& subfolders, Anchor& self,
-                             dev_t device, bool remote)
+                             dev_t device, FileSystemKind kind)
     {
-        const Batching& batching = BatchingFor(remote);
+        const Batching& batching = BatchingFor(kind);
         std::uint64_t bytes = 0, counted = 0;
         std::uint64_t entries = 0, told = 0;
         std::size_t asked = 0; // entries sized here or in batches
-        SizeBatch batch{nullptr, std::string(), 0, device, remote};
+        SizeBatch batch{t_root, nullptr, std::string(), 0, device, kind};
         std::vector<Task> shared;
         const auto tell = [&] {
             if (m_control)
@@ -439,14 +509,14 @@ private:
             if (type == DT_UNKNOWN)
             {
                 // No kind with the entry: one request tells kind and size.
-                bytes += ClassifyUnknown(fd, name, anchor, relative, subfolders);
+                bytes += ClassifyUnknown(fd, name, anchor, relative, subfolders, kind);
                 return true;
             }
             if (type != DT_REG && type != DT_LNK)
                 return true; // fifos, sockets, devices count nothing
             if (asked++ < batching.inlineCount)
             {
-                bytes += LengthAt(fd, name, anchor, relative);
+                bytes += LengthAt(fd, name, anchor, relative, kind);
             }
             else
             {
@@ -457,7 +527,8 @@ private:
                         self = HoldForBatches(fd, anchor, relative);
                     batch.folder = self;
                     shared.emplace_back(std::move(batch));
-                    batch = SizeBatch{nullptr, std::string(), 0, device, remote};
+                    batch = SizeBatch{t_root, nullptr, std::string(), 0, device, kind};
+                    Opened(1);
                     m_job.Share(shared);
                 }
             }
@@ -474,7 +545,7 @@ private:
         const char* name = batch.names.data();
         for (std::uint32_t i = 0; i < batch.count; ++i)
         {
-            bytes += LengthAt(fd, name, anchor, relative);
+            bytes += LengthAt(fd, name, anchor, relative, kind);
             name += std::char_traits<char>::length(name) + 1;
         }
         tell();
@@ -490,10 +561,10 @@ private:
     // What the entry `name` of the open folder fd counts: its own length
     // (a link's, never its target's), or nothing for what is not a file.
     std::uint64_t LengthAt(int fd, const char* name, const Anchor& anchor,
-                           const std::string& relative)
+                           const std::string& relative, FileSystemKind kind)
     {
         struct stat info;
-        if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+        if (dirio::StatAt(fd, name, info, kind) == 0)
             return dirio::OwnLength(info);
         Missed(anchor, relative, name, false, errno);
         return 0;
@@ -503,10 +574,10 @@ private:
     // `subfolders`, anything else counts its own length.
     std::uint64_t ClassifyUnknown(int fd, const char* name, const Anchor& anchor,
                                   const std::string& relative,
-                                  std::vector<std::string>& subfolders)
+                                  std::vector<std::string>& subfolders, FileSystemKind kind)
     {
         struct stat info;
-        if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (dirio::StatAt(fd, name, info, kind) != 0)
         {
             Missed(anchor, relative, name, false, errno);
             return 0;
@@ -520,7 +591,7 @@ private:
     // Every subfolder but the first, which the caller walks itself; the
     // second is taken first.
     void Share(const Anchor& anchor, const std::string& relative,
-               const std::vector<std::string>& subfolders, dev_t device, bool remote)
+               const std::vector<std::string>& subfolders, dev_t device, FileSystemKind kind)
     {
         std::vector<Task> shared;
         shared.reserve(subfolders.size() - 1);
@@ -528,8 +599,9 @@ private:
         {
             std::string path = relative;
             AppendRelative(path, subfolders[i].c_str());
-            shared.emplace_back(PendingFolder{anchor, std::move(path), device, remote});
+            shared.emplace_back(PendingFolder{t_root, anchor, std::move(path), device, kind});
         }
+        Opened(shared.size());
         m_job.Share(shared);
     }
 
@@ -537,9 +609,11 @@ private:
     WalkControl* const m_control;
     WalkJob<Task> m_job;
     const int m_holdBudget;
-    std::atomic<int> m_held{0};             // folders held open now
-    std::atomic<std::uint64_t> m_missed{0}; // places not read
-    std::atomic<bool> m_remote{false};      // widened for a remote file system
+    std::atomic<int> m_held{0};        // folders held open now
+    std::atomic<bool> m_remote{false}; // widened for a remote file system
+    const std::vector<std::string>* m_paths = nullptr; // the folders asked about
+    std::unique_ptr<Root[]> m_roots;
+    Done m_done;
 };
 
 } // namespace
@@ -549,11 +623,12 @@ bool HaveNativeWalk()
     return true;
 }
 
-FolderTotal NativeTotal(const std::string& path, const WalkWidth& width,
-                        WalkControl* control)
+void NativeTotals(const std::vector<std::string>& paths, const WalkWidth& width,
+                  WalkControl* control,
+                  const std::function<void(std::size_t, const FolderTotal&)>& done)
 {
-    PosixTotal total(width, control);
-    return total.Run(path);
+    PosixTotal walk(width, control);
+    walk.Run(paths, done);
 }
 
 #else // no openat: every total takes the portable walk
@@ -563,9 +638,12 @@ bool HaveNativeWalk()
     return false;
 }
 
-FolderTotal NativeTotal(const std::string& path, const WalkWidth&, WalkControl* control)
+void NativeTotals(const std::vector<std::string>& paths, const WalkWidth&,
+                  WalkControl* control,
+                  const std::function<void(std::size_t, const FolderTotal&)>& done)
 {
-    return PortableTotal(path, control);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        done(i, PortableTotal(paths[i], control));
 }
 
 #endif

@@ -174,11 +174,17 @@ bool HaveNativeWalk()
     return true;
 }
 
-FolderTotal NativeTotal(const std::string& path, const WalkWidth& width,
-                        WalkControl* control)
+void NativeTotals(const std::vector<std::string>& paths, const WalkWidth& width,
+                  WalkControl* control,
+                  const std::function<void(std::size_t, const FolderTotal&)>& done)
 {
-    WindowsTotal total(width, control);
-    return total.Run(path);
+    // One after the other: the Windows walk reads a folder with one request,
+    // and starts few of them anyway.
+    for (std::size_t i = 0; i < paths.size(); ++i)
+    {
+        WindowsTotal total(width, control);
+        done(i, total.Run(paths[i]));
+    }
 }
 
 void RunInBackground()

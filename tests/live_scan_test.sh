@@ -19,10 +19,11 @@ rm -f "$shots"/*.png
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
 
-# Each folder read takes 0.5 s: Start on the tree takes about 2 s (A and B
-# each read, then their three subfolders side by side), a drill-down into
-# A 1.5 s (its three subfolders one after the other).
-export VORLUND_TEST_FOLDER_DELAY_MS=500
+# Each folder read takes 1 s. The subfolders of a level are walked at once:
+# Start on the tree takes about 2 s (A and B side by side, then their
+# subfolders side by side), a drill-down into A 2 s (its subfolders side by
+# side, then the one below A/3).
+export VORLUND_TEST_FOLDER_DELAY_MS=1000
 # How soon the program must end once closed; a sanitizer's leak check at
 # the end of the process takes its own time on top.
 limit=${VORLUND_EXIT_LIMIT_MS:-1000}
@@ -77,7 +78,7 @@ click_start
 sleep 0.3
 before=$(summary_pixels)
 shot scanning
-sleep 0.4
+sleep 1 # the first folders read, the second ones not
 if [ "$(summary_pixels)" != "$before" ]; then pass "the progress line changes during the scan"
 else fail "the progress line stayed the same during the scan"; fi
 click_start # it reads Stop
@@ -89,7 +90,7 @@ if list_empty; then pass "the list stays empty"; else fail "rows came after Stop
 # goes back to the parent.
 click_start
 expect "Start after a Stop lists the folder" 10 listed at_top
-sleep 1 # to the scan's end: the screenshot shows A's row marked
+sleep 2 # to the scan's end: the screenshot shows A's row marked
 shot marked
 xdotool mousemove --window "$id" 60 116 click --repeat 2 --delay 80 1
 sleep 0.6
@@ -100,7 +101,7 @@ sleep 2 # the abandoned walk would have ended by now: nothing changes
 if at_top; then pass "the parent stays shown"; else fail "the parent did not stay"; fi
 xdotool mousemove --window "$id" 60 116 click --repeat 2 --delay 80 1
 expect "the folder is scanned again when opened again" 10 reopened in_a
-sleep 2 # to the scan's end
+sleep 3 # to the scan's end
 if kill -0 "$pid" 2>/dev/null; then pass "Escape outside a scan leaves the window open"
 else fail "the window went away"; fi
 xdotool key Escape

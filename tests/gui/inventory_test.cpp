@@ -1051,7 +1051,12 @@ protected:
 
 TEST_F(LiveScanTest, WindowLivesAndShowsProgressUntilEscapeStopsStart)
 {
-    SlowWalk(std::chrono::milliseconds(60));
+    // The subfolders are walked at once: each gets a chain of ten folders,
+    // read one after the other, so that the scan is still under way when
+    // Escape comes.
+    for (int i = 0; i < 12; ++i)
+        m_tree.Folder("top/d" + std::to_string(i) + "/c/c/c/c/c/c/c/c/c/c");
+    SlowWalk(std::chrono::milliseconds(100));
     std::set<wxString> progress;
     wxString label;
     Clock::time_point escaped;

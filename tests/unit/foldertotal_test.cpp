@@ -111,6 +111,35 @@ TEST_P(FolderTotalTest, ExactTotals)
     }
 }
 
+// Several folders walked at once: each total as it is alone, each told
+// once, nested ones and ones that are no folder included.
+TEST_P(FolderTotalTest, TotalsOfSeveralAtOnce)
+{
+    const std::vector<std::string> relative = {"a", "a/b", "empty", "missing", "lib",
+                                               "linktofolder", "", "sparse"};
+    std::vector<std::string> paths;
+    for (const std::string& path : relative)
+        paths.push_back(m_tree.Path(path));
+    std::mutex mutex;
+    std::vector<int> told(paths.size(), 0);
+    std::vector<FolderTotal> totals(paths.size());
+    m_totals.Totals(paths, nullptr, [&](std::size_t i, const FolderTotal& total) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++told[i];
+        totals[i] = total;
+    });
+    for (std::size_t i = 0; i < paths.size(); ++i)
+    {
+        SCOPED_TRACE(relative[i]);
+        EXPECT_EQ(told[i], 1);
+        const FolderTotal alone = Total(relative[i]);
+        EXPECT_EQ(totals[i].isFolder, alone.isFolder);
+        EXPECT_EQ(totals[i].bytes, alone.bytes);
+        EXPECT_EQ(totals[i].missed, alone.missed);
+        EXPECT_FALSE(totals[i].stopped);
+    }
+}
+
 TEST_P(FolderTotalTest, NotAFolderIsToldApartFromZero)
 {
     for (const char* path : {"a/f10", "missing", "links/dangling", "links/fifo",
