@@ -142,16 +142,18 @@ inline FileSystemKind KindOf(int fd)
 #endif
 }
 
-// Asks for the kind, size and device of `name` in the open folder fd (of fd
-// itself for ""), without following a link. On FUSE (`kind`) it takes the
-// attributes that came with the entry's lookup, which finding the name has
-// just made: asking the server again is a second request for the same,
-// the one a walk there would otherwise make for every file.
+// Asks for the kind, size and device of `name` in the open folder fd,
+// without following a link. On FUSE (`kind`) it takes the attributes that
+// came with the entry's lookup, which finding the name has just made:
+// asking the server again is a second request for the same, the one a walk
+// there would otherwise make for every file. For "", it asks about fd
+// itself, wherever it is, from what the kernel holds: a walk wants its
+// device and kind, which no server changes.
 inline int StatAt(int fd, const char* name, struct stat& info, FileSystemKind kind)
 {
     const int empty = *name ? 0 : AT_EMPTY_PATH;
 #if defined(__linux__) && defined(STATX_TYPE)
-    if (kind == FileSystemKind::Fuse)
+    if (kind == FileSystemKind::Fuse || empty)
     {
         struct statx got;
         if (statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | empty,

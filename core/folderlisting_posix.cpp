@@ -95,7 +95,7 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
     const unsigned width = remote ? RemoteWalkThreads() : DefaultWalkThreads();
     const std::atomic<bool>* stop = control ? &control->stop : nullptr;
     struct stat own;
-    const std::uint64_t device = fstat(fd, &own) == 0 ? own.st_dev : 0;
+    const std::uint64_t device = dirio::StatAt(fd, "", own, kind) == 0 ? own.st_dev : 0;
     std::atomic<std::uint64_t> missed{0};
 
     const auto size = [&](AskBatch&& batch) -> std::uint64_t {

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -217,19 +219,6 @@ public:
     }
 
 private:
-    // lstat refuses long paths; the folder itself answers for them.
-    static bool LongPathStat(const std::string& path, struct stat& info)
-    {
-        if (path.size() < PATH_MAX)
-            return false;
-        const int fd = OpenFolder(path);
-        if (fd < 0)
-            return false;
-        const bool ok = fstat(fd, &info) == 0;
-        close(fd);
-        return ok;
-    }
-
     // The folder asked about could not be opened: missed, unless it is not
     // there.
     void Unopened(const std::string& path, int error)
@@ -272,37 +261,32 @@ private:
                                        std::memory_order_relaxed);
     }
 
-    // The folder asked about: opened and walked, or told as not opened.
+    // The folder asked about: opened and walked, or told as not opened. A
+    // link given as the folder is the folder it names.
     std::uint64_t RunTask(RootFolder&& task)
     {
         const std::string& path = (*m_paths)[task.root];
         Root& root = m_roots[task.root];
         if (Stopped())
             return 0;
-        struct stat own;
-        if (lstat(path.c_str(), &own) != 0 && !LongPathStat(path, own))
+        int fd = OpenFolder(path, kOpenFlags);
+        if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) // a link, perhaps
+            fd = OpenFolder(path, kOpenFlags & ~O_NOFOLLOW);
+        struct stat info;
+        if (fd >= 0 && dirio::StatAt(fd, "", info, FileSystemKind::Disk) != 0)
         {
-            Unopened(path, errno);
-            return 0;
+            const int error = errno;
+            close(fd);
+            fd = -1;
+            errno = error;
         }
-        // A link given as the folder is the folder it names.
-        const bool link = S_ISLNK(own.st_mode);
-        const int fd = OpenFolder(path, link ? kOpenFlags & ~O_NOFOLLOW : kOpenFlags);
         if (fd < 0)
         {
-            if (S_ISDIR(own.st_mode) || link)
-                Unopened(path, errno);
-            return 0;
-        }
-        struct stat info;
-        if (fstat(fd, &info) != 0)
-        {
-            close(fd);
-            Unopened(path, errno);
+            Unopened(path, errno); // not a folder, gone, or not readable
             return 0;
         }
         root.isFolder = true;
-        const FileSystemKind kind = dirio::KindOf(fd);
+        const FileSystemKind kind = KindOf(fd, info.st_dev);
         if (kind == FileSystemKind::Pseudo)
         {
             close(fd);
@@ -317,6 +301,22 @@ private:
             return 0;
         }
         return Walk(nullptr, path, info.st_dev, fd, kind);
+    }
+
+    // The kind of file system of the device the open folder fd is on:
+    // asked of the first folder seen on each, the same for the others.
+    FileSystemKind KindOf(int fd, dev_t device)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_kindsMutex);
+            for (const auto& known : m_kinds)
+                if (known.first == device)
+                    return known.second;
+        }
+        const FileSystemKind kind = dirio::KindOf(fd);
+        std::lock_guard<std::mutex> lock(m_kindsMutex);
+        m_kinds.emplace_back(device, kind);
+        return kind;
     }
 
     bool Stopped() const { return m_control && m_control->Stopped(); }
@@ -423,7 +423,7 @@ private:
             }
             if (info.st_dev != parentDevice)
             {
-                kind = dirio::KindOf(fd);
+                kind = KindOf(fd, info.st_dev);
                 if (kind == FileSystemKind::Pseudo)
                 {
                     close(fd);
@@ -612,6 +612,8 @@ private:
     std::atomic<int> m_held{0};        // folders held open now
     std::atomic<bool> m_remote{false}; // widened for a remote file system
     const std::vector<std::string>* m_paths = nullptr; // the folders asked about
+    std::mutex m_kindsMutex;
+    std::vector<std::pair<dev_t, FileSystemKind>> m_kinds; // by device
     std::unique_ptr<Root[]> m_roots;
     Done m_done;
 };

@@ -256,12 +256,32 @@ static void* AnswerLoop(void* unused)
 {
     (void)unused;
     pthread_mutex_lock(&g_answersLock);
+    struct Answer** due = NULL;
+    size_t dueCapacity = 0;
     while (!g_ending)
     {
         struct timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
+        /* The answers due are sent with the lock released: the threads that
+         * read requests go on meanwhile. */
+        size_t dueCount = 0;
         while (g_heapSize > 0 && !Before(&(struct Answer){.due = now}, g_heap[0]))
-            Send(Pop());
+        {
+            if (dueCount == dueCapacity)
+            {
+                dueCapacity = dueCapacity ? 2 * dueCapacity : 256;
+                due = realloc(due, dueCapacity * sizeof *due);
+            }
+            due[dueCount++] = Pop();
+        }
+        if (dueCount > 0)
+        {
+            pthread_mutex_unlock(&g_answersLock);
+            for (size_t i = 0; i < dueCount; ++i)
+                Send(due[i]);
+            pthread_mutex_lock(&g_answersLock);
+            continue;
+        }
         if (g_hungSize > 0 && g_releaseFile && access(g_releaseFile, F_OK) == 0)
             ReleaseHung();
         if (g_dump)
@@ -291,6 +311,7 @@ static void* AnswerLoop(void* unused)
         Send(Pop());
     ReleaseHung();
     pthread_mutex_unlock(&g_answersLock);
+    free(due);
     return NULL;
 }
 

@@ -178,7 +178,7 @@ TEST_F(FaultTest, TheFolderAskedAboutFails)
 // nothing is taken for whole, and every place told names that error.
 TEST_F(FaultTest, ShareThatDropsMidWalk)
 {
-    for (const int after : {3, 8, 15, 25})
+    for (const int after : {2, 6, 12, 20}) // of about 25 requests in all
         for (const char* error : {"ENOTCONN", "ESTALE"})
         {
             SCOPED_TRACE(std::to_string(after) + " " + error);
