@@ -35,7 +35,7 @@ package: build
 	cd $(BUILD_DIR) && cpack
 
 bench: build
-	@scripts/setup.sh time
+	@scripts/setup.sh time ncdu gdu
 	scripts/with-display.sh bench/run.sh $(BUILD_DIR)
 
 screenshot: build

@@ -268,6 +268,29 @@ int Memory(const std::string& folder)
     return 0;
 }
 
+// Start on `folder` and ".." back to it from memory, beside the folder's
+// total alone (the floor: reading it and sizing every entry), with the
+// targets of the two ratios; answers Start's median.
+double FolderFigures(const char* what, const std::string& folder, int runs,
+                     double startTarget, double backTarget)
+{
+    std::vector<double> floor, start, back;
+    for (int i = 0; i < runs; ++i)
+    {
+        floor.push_back(Seconds([&] { vorlund::FolderTotals own; own.Total(folder); }));
+        start.push_back(TimeStart(folder));
+        back.push_back(TimeBack(folder));
+    }
+    Print((std::string("floor: total of ") + what).c_str(), floor);
+    Print((std::string("Start on ") + what).c_str(), start);
+    Print("\"..\" back to it from memory", back);
+    std::printf("Start / floor:                     %.3f  (target <= %.1f)\n",
+                Median(start) / Median(floor), startTarget);
+    std::printf("back from memory / floor:          %.3f  (target <= %.1f)\n",
+                Median(back) / Median(floor), backTarget);
+    return Median(start);
+}
+
 void StartStages(const std::string& flat, int runs)
 {
     std::vector<ScanStages> stages(runs);
@@ -327,7 +350,7 @@ int main(int argc, char** argv)
 
     std::printf("== Start in the mapped window, warm cache, %d runs each ==\n", runs);
     vorlund::FolderTotals totals;
-    std::vector<double> start, total, flatStart, floor, back, bare;
+    std::vector<double> start, total, bare;
     for (int i = 0; i < runs; ++i)
     {
         total.push_back(Seconds([&] { totals.Total(tree); }));
@@ -338,43 +361,19 @@ int main(int argc, char** argv)
     std::printf("Start / total alone:               %.3f  (target <= 1.2)\n",
                 Median(start) / Median(total));
 
-    for (int i = 0; i < runs; ++i)
-    {
-        floor.push_back(Seconds([&] { vorlund::FolderTotals own; own.Total(flat); }));
-        bare.push_back(TimeBareRows(100000));
-        flatStart.push_back(TimeStart(flat));
-        back.push_back(TimeBack(flat));
-    }
     std::printf("\n");
-    Print("floor: total of 100,000 files", floor);
-    Print("Start on 100,000 files, 2,000 dirs", flatStart);
-    Print("\"..\" back to it from memory", back);
+    for (int i = 0; i < runs; ++i)
+        bare.push_back(TimeBareRows(100000));
+    const double flatStart =
+        FolderFigures("100,000 files, 2,000 dirs", flat, runs, 3.0, 1.0);
     Print("100,000 plain rows, bare list", bare);
-    std::printf("Start / floor:                     %.3f  (target <= 3)\n",
-                Median(flatStart) / Median(floor));
-    std::printf("back from memory / floor:          %.3f  (target <= 1)\n",
-                Median(back) / Median(floor));
-    std::printf("Start / bare rows:                 %.3f\n",
-                Median(flatStart) / Median(bare));
+    std::printf("Start / bare rows:                 %.3f\n", flatStart / Median(bare));
     StartStages(flat, runs);
 
-    const std::string million = std::string(argv[2]) + "/million-20-1m-names";
-    std::vector<double> millionStart, millionTotal, millionBack;
-    const int millionRuns = std::max(1, std::min(runs, 3));
-    for (int i = 0; i < millionRuns; ++i)
-    {
-        millionTotal.push_back(Seconds([&] { vorlund::FolderTotals own; own.Total(million); }));
-        millionStart.push_back(TimeStart(million));
-        millionBack.push_back(TimeBack(million));
-    }
     std::printf("\n");
-    Print("total of 1,000,000 files alone", millionTotal);
-    Print("Start on 1,000,000 files, 20 dirs", millionStart);
-    Print("\"..\" back to it from memory", millionBack);
-    std::printf("Start / total alone:               %.3f  (target <= 1.5)\n",
-                Median(millionStart) / Median(millionTotal));
-    std::printf("back from memory / total alone:    %.3f  (target <= 0.5)\n",
-                Median(millionBack) / Median(millionTotal));
+    const std::string million = std::string(argv[2]) + "/million-20-1m-names";
+    const int millionRuns = std::min(runs, 3);
+    FolderFigures("1,000,000 files, 20 dirs", million, millionRuns, 1.5, 0.5);
     StartStages(million, millionRuns);
 
     wxTheApp->OnExit();

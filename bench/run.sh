@@ -2,6 +2,7 @@
 # bench/run.sh BUILD_DIR: the benchmarks. Prints medians of several runs and
 # ratios against peers measured in the same run.
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 runs=${BENCH_RUNS:-5}
 data=${VORLUND_BENCH_DIR:-/var/tmp/vorlund-bench}
@@ -22,6 +23,12 @@ seconds() {
     awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.3f", b - a}'
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+# report NAME RUNS...: the median of the runs, and the runs.
+report() {
+    local name=$1
+    shift
+    printf '%-26s median %7.3f s   runs: %s\n' "$name" "$(median "$@")" "$*"
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
 drop_caches() { sync && echo 3 > /proc/sys/vm/drop_caches; }
 
@@ -41,10 +48,10 @@ for _ in $(seq 1 "$runs"); do
     o+=("$(seconds "$build/vorlund-total" --threads 1 "$tree")")
 done
 mv_=$(median "${v[@]}"); md=$(median "${d[@]}"); mw=$(median "${w[@]}"); mo=$(median "${o[@]}")
-printf '%-26s median %7.3f s   runs: %s\n' "vorlund-total" "$mv_" "${v[*]}"
-printf '%-26s median %7.3f s   runs: %s\n' "vorlund-total, one thread" "$mo" "${o[*]}"
-printf '%-26s median %7.3f s   runs: %s\n' "du -sb" "$md" "${d[*]}"
-printf '%-26s median %7.3f s   runs: %s\n' "wxDir::GetTotalSize" "$mw" "${w[*]}"
+report "vorlund-total" "${v[@]}"
+report "vorlund-total, one thread" "${o[@]}"
+report "du -sb" "${d[@]}"
+report "wxDir::GetTotalSize" "${w[@]}"
 echo "vorlund-total / du -sb:            $(ratio "$mv_" "$md")  (target <= 0.5)"
 echo "one thread / du -sb:               $(ratio "$mo" "$md")  (the cost per entry, apart from the threads)"
 echo "wxDir::GetTotalSize / vorlund-total: $(ratio "$mw" "$mv_")  (target >= 8)"
@@ -61,9 +68,9 @@ else
         drop_caches; f+=("$(seconds "$build/bench/read-folders" "$tree")")
     done
     mv_=$(median "${v[@]}"); md=$(median "${d[@]}"); mf=$(median "${f[@]}")
-    printf '%-26s median %7.3f s   runs: %s\n' "vorlund-total" "$mv_" "${v[*]}"
-    printf '%-26s median %7.3f s   runs: %s\n' "du -sb" "$md" "${d[*]}"
-    printf '%-26s median %7.3f s   runs: %s\n' "read-folders" "$mf" "${f[*]}"
+    report "vorlund-total" "${v[@]}"
+    report "du -sb" "${d[@]}"
+    report "read-folders" "${f[@]}"
     echo "vorlund-total / du -sb:            $(ratio "$mv_" "$md")  (target <= 0.2)"
     # read-folders reads each folder once with the walk's threads and sizes
     # no file: no exact total can take less, so it bounds the ratio above.
@@ -87,6 +94,32 @@ if [ ! -f "$flat.total" ]; then
     mv "$flat.total.new" "$flat.total"
 fi
 
+million=$data/million-20-1m-names
+if [ ! -f "$million.total" ]; then
+    echo "Writing the folder of a million files (1,000,000 files, 20 subfolders) to $million ..."
+    rm -rf "$million"
+    "$build/bench/make-bench-tree" --flat "$million" 21 1000000 4096 > "$million.total.new"
+    mv "$million.total.new" "$million.total"
+fi
+[ "$("$build/vorlund-total" "$million")" = "$(cat "$million.total")" ] ||
+    { echo "vorlund-total disagrees with the generator on $million" >&2; exit 1; }
+
+echo
+echo "== A folder of a million files, warm cache: $runs runs each, interleaved =="
+v=(); c=(); d=()
+for _ in $(seq 1 "$runs"); do
+    read -r e u k <<< "$( { /usr/bin/time -f '%e %U %S' "$build/vorlund-total" "$million" > /dev/null; } 2>&1 | tail -n 1)"
+    v+=("$e")
+    c+=("$(awk -v u="$u" -v k="$k" 'BEGIN {printf "%.3f", (u + k) / 2}')")
+    d+=("$(seconds du -sb "$million")")
+done
+mv_=$(median "${v[@]}"); mc=$(median "${c[@]}"); md=$(median "${d[@]}")
+report "vorlund-total" "${v[@]}"
+report "its CPU seconds / 2" "${c[@]}"
+report "du -sb" "${d[@]}"
+echo "vorlund-total / (CPU seconds / 2):  $(ratio "$mv_" "$mc")  (target <= 1.25: both cores at work)"
+echo "vorlund-total / du -sb:             $(ratio "$mv_" "$md")  (target <= 0.5)"
+
 echo
 echo "== Peak memory of vorlund-total =="
 small=$tree/d1
@@ -104,14 +137,20 @@ mkdir -p "$empty"
 # it, whatever it lists: one run first, not counted.
 "$build/bench/vorlund-gui-bench" --memory "$empty" > /dev/null
 read -r _ base <<< "$("$build/bench/vorlund-gui-bench" --memory "$empty")"
-read -r rows big <<< "$("$build/bench/vorlund-gui-bench" --memory "$flat")"
-printf 'an empty folder:                   %6d KB peak resident\n' "$base"
-printf 'Start on %d rows:              %6d KB peak resident\n' "$rows" "$big"
-awk -v a="$base" -v b="$big" -v n="$rows" \
-    'BEGIN {printf "per listed row above the empty window: %d bytes  (target <= 700)\n", (b - a) * 1024 / n}'
+for folder in "$flat" "$million"; do
+    read -r rows big <<< "$("$build/bench/vorlund-gui-bench" --memory "$folder")"
+    printf 'an empty folder:                   %7d KB peak resident\n' "$base"
+    printf 'Start on %7d rows:              %7d KB peak resident\n' "$rows" "$big"
+    awk -v a="$base" -v b="$big" -v n="$rows" \
+        'BEGIN {printf "per listed row above the empty window: %d bytes  (target <= 200)\n", (b - a) * 1024 / n}'
+done
 echo
 "$build/bench/vorlund-gui-bench" "$tree" "$data" "$runs"
 
 echo
 echo "== The window during a Start on the benchmark tree, the page cache dropped first =="
 "$build/bench/vorlund-gui-bench" --live "$tree"
+
+echo
+echo "== A network share (faultfs: every request answered after a fixed delay), $runs runs each =="
+"$here/share.sh" "$build" "$data" "$runs"
