@@ -375,6 +375,7 @@ private:
 
     std::uint64_t RunTask(SizeBatch&& batch)
     {
+        m_waitingBatches.fetch_sub(1, std::memory_order_relaxed);
         if (Stopped())
             return 0;
         DeviceSlot slot(batch.device, Limit(batch.kind), Stop());
@@ -523,13 +524,24 @@ private:
                 batch.names.append(name).push_back('\0');
                 if (++batch.count == batching.batch)
                 {
-                    if (!self)
-                        self = HoldForBatches(fd, anchor, relative);
-                    batch.folder = self;
-                    shared.emplace_back(std::move(batch));
+                    // Enough batches wait for every thread: this one is
+                    // sized here, which keeps the names held at once few
+                    // however large the folder.
+                    if (m_waitingBatches.load(std::memory_order_relaxed) >= 2 * Limit(kind))
+                    {
+                        bytes += SizeHere(fd, batch, anchor, relative);
+                    }
+                    else
+                    {
+                        if (!self)
+                            self = HoldForBatches(fd, anchor, relative);
+                        batch.folder = self;
+                        shared.emplace_back(std::move(batch));
+                        Opened(1);
+                        m_waitingBatches.fetch_add(1, std::memory_order_relaxed);
+                        m_job.Share(shared);
+                    }
                     batch = SizeBatch{t_root, nullptr, std::string(), 0, device, kind};
-                    Opened(1);
-                    m_job.Share(shared);
                 }
             }
             if (entries % 1024 == 0)
@@ -541,14 +553,22 @@ private:
         });
         if (!read)
             Missed(anchor, relative, nullptr, true, errno);
-        // The last, short batch: sized here.
+        bytes += SizeHere(fd, batch, anchor, relative); // the last, short one
+        tell();
+        return bytes;
+    }
+
+    // Sizes `batch` on this thread, in the open folder fd.
+    std::uint64_t SizeHere(int fd, const SizeBatch& batch, const Anchor& anchor,
+                           const std::string& relative)
+    {
+        std::uint64_t bytes = 0;
         const char* name = batch.names.data();
         for (std::uint32_t i = 0; i < batch.count; ++i)
         {
-            bytes += LengthAt(fd, name, anchor, relative, kind);
+            bytes += LengthAt(fd, name, anchor, relative, batch.kind);
             name += std::char_traits<char>::length(name) + 1;
         }
-        tell();
         return bytes;
     }
 
@@ -611,6 +631,7 @@ private:
     const int m_holdBudget;
     std::atomic<int> m_held{0};        // folders held open now
     std::atomic<bool> m_remote{false}; // widened for a remote file system
+    std::atomic<unsigned> m_waitingBatches{0}; // shared, not yet taken
     const std::vector<std::string>* m_paths = nullptr; // the folders asked about
     std::mutex m_kindsMutex;
     std::vector<std::pair<dev_t, FileSystemKind>> m_kinds; // by device
