@@ -145,7 +145,8 @@ private:
                                   static_cast<int>(error));
     }
 
-    // The test seam's refusal: the read fails as access denied.
+    // The test seams' failures: the read fails as access denied, or with
+    // the error asked for.
     static bool Refused(const std::wstring& folder)
     {
 #ifdef VORLUND_WALK_TEST_HOOKS
@@ -155,6 +156,12 @@ private:
             SetLastError(ERROR_ACCESS_DENIED);
             return true;
         }
+        if (testhooks::failFolderRead)
+            if (const unsigned long error = testhooks::failFolderRead(winpath::PlainPath(folder)))
+            {
+                SetLastError(static_cast<DWORD>(error));
+                return true;
+            }
 #else
         (void)folder;
 #endif

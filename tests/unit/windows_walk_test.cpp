@@ -213,6 +213,45 @@ TEST_P(WindowsWalkTest, RefusedFoldersAreCountedAndTold)
     vorlund::testhooks::refuseFolderRead = nullptr;
 }
 
+// A share that fails, through the seam: a folder that cannot be read for
+// each kind of error a share gives, at the top and deep down, is counted and
+// told with its error; one that vanished is churn.
+TEST_P(WindowsWalkTest, ShareFailuresAreCountedAndTold)
+{
+    struct Case { const char* what; const char* folder; DWORD error; unsigned long long bytes; bool told; };
+    const Case cases[] = {
+        {"an I/O error deep down", "a/b/c", ERROR_IO_DEVICE, 10 + 100 + 7 + 13 + 3, true},
+        {"the share dropped", "a/b", ERROR_NETNAME_DELETED, 10 + 7 + 13 + 3, true},
+        {"a network error", "a/system", ERROR_UNEXP_NET_ERR, 10 + 100 + 1000 + 7 + 3, true},
+        {"the server is gone", "a/b", ERROR_BAD_NETPATH, 10 + 7 + 13 + 3, true},
+        {"the folder vanished", "a/b", ERROR_PATH_NOT_FOUND, 10 + 7 + 13 + 3, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string failing = m_tree.Path(c.folder);
+        const DWORD error = c.error;
+        vorlund::testhooks::failFolderRead = [failing, error](const std::string& folder) {
+            return folder == failing ? error : 0ul;
+        };
+        std::vector<std::string> told;
+        std::vector<int> errors;
+        vorlund::WalkControl control;
+        control.unreadable = [&](const std::string& path, bool folder, int code) {
+            EXPECT_TRUE(folder);
+            told.push_back(path); // one folder fails: no other thread tells
+            errors.push_back(code);
+        };
+        const FolderTotal total = m_totals.Total(m_tree.Path("a"), &control);
+        vorlund::testhooks::failFolderRead = nullptr;
+        EXPECT_TRUE(total.isFolder);
+        EXPECT_EQ(total.bytes, c.bytes);
+        EXPECT_EQ(total.missed, c.told ? 1u : 0u);
+        EXPECT_EQ(told, c.told ? std::vector<std::string>{failing} : std::vector<std::string>{});
+        EXPECT_EQ(errors, c.told ? std::vector<int>{static_cast<int>(error)} : std::vector<int>{});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, WindowsWalkTest,
                          ::testing::Values(1u, vorlund::DefaultWalkThreads()));
 
