@@ -1,5 +1,7 @@
 #include "core/walkpool.h"
 
+#include "core/foldertotal.h"
+
 #include <algorithm>
 #include <chrono>
 #include <system_error>
@@ -11,10 +13,11 @@ namespace vorlund
 namespace
 {
 
-// Walkers beyond this many leave after a while without work: a walk of a
-// network share may have wanted many more than a local disk does.
-const unsigned kKept = 32;
+// Walkers beyond as many as a walk of a local disk uses leave after a while
+// without work: a walk of a network share may have wanted many more.
 const auto kIdleLife = std::chrono::seconds(20);
+
+
 
 } // namespace
 
@@ -95,7 +98,7 @@ void Walkers::Loop()
             continue;
         }
         if (m_work.wait_for(lock, kIdleLife) == std::cv_status::timeout &&
-            m_threads > kKept && !NextJob())
+            m_threads > DefaultWalkThreads() && !NextJob())
         {
             --m_threads;
             return;
