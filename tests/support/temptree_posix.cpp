@@ -28,6 +28,9 @@ void RemoveTree(const std::string& root)
     while (!stack.empty())
     {
         const int fd = stack.back().fd;
+        // The copy shares the folder's read position, which an earlier
+        // pass left at the end: each pass reads the folder from its start.
+        lseek(fd, 0, SEEK_SET);
         DIR* listing = fdopendir(dup(fd));
         std::string subfolder;
         while (const dirent* entry = listing ? readdir(listing) : nullptr)
