@@ -97,7 +97,7 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id)
     {
         Item folder;
         folder.isFolder = true;
-        folder.parentId = static_cast<std::int32_t>(m_nextId);
+        folder.parentId = static_cast<std::int32_t>(parentId);
         m_items.rootPath = ToDisk(folderPath);
         folderId = m_items.Add(folder);
         m_nextId = folderId + 1;

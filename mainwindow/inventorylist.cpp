@@ -142,12 +142,12 @@ void MainWindow::FitSummary()
 
 void MainWindow::DisplayList(long id, long current)
 {
+    const Item* folder = m_items.Find(id);
+    if (!folder)
+        return; // rows name items of the store only: nothing to show
     PrepareList();
     m_listCtrl->Show(false);
 
-    const Item* folder = m_items.Find(id);
-    if (!folder)
-        return;
     m_shownId = id;
     const bool hasParentRow = folder->parentId != id;
     if (hasParentRow)
