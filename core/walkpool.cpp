@@ -17,8 +17,6 @@ namespace
 // without work: a walk of a network share may have wanted many more.
 const auto kIdleLife = std::chrono::seconds(20);
 
-
-
 } // namespace
 
 Walkers& Walkers::Instance()
@@ -63,19 +61,51 @@ void Walkers::Dismiss(WalkJobBase* job)
 
 void Walkers::Provide(unsigned wanted)
 {
-    const unsigned held = HeldLocked();
-    while (m_threads < held + wanted)
+    const unsigned target = HeldLocked() + wanted;
+    if (m_starting)
     {
+        m_wantedThreads = std::max(m_wantedThreads, target);
+        return;
+    }
+    if (m_threads >= target)
+        return;
+    m_wantedThreads = target;
+    m_starting = true;
+    ++m_threads;
+    try
+    {
+        std::thread([this] { Loop(true); }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        --m_threads; // the threads there are do the work
+        m_starting = false;
+    }
+}
+
+void Walkers::StartRest(std::unique_lock<std::mutex>& lock)
+{
+    while (m_threads < m_wantedThreads)
+    {
+        ++m_threads;
+        lock.unlock();
+        bool started = true;
         try
         {
-            std::thread([this] { Loop(); }).detach();
+            std::thread([this] { Loop(false); }).detach();
         }
         catch (const std::system_error&)
         {
-            return; // the threads there are do the work
+            started = false;
         }
-        ++m_threads;
+        lock.lock();
+        if (!started)
+        {
+            --m_threads; // the threads there are do the work
+            break;
+        }
     }
+    m_starting = false;
 }
 
 // The oldest job with a task waiting and room for one more thread.
@@ -87,9 +117,11 @@ WalkJobBase* Walkers::NextJob() const
     return nullptr;
 }
 
-void Walkers::Loop()
+void Walkers::Loop(bool starter)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (starter)
+        StartRest(lock);
     for (;;)
     {
         if (WalkJobBase* job = NextJob())

@@ -44,16 +44,23 @@ private:
     void Enlist(WalkJobBase* job);
     void Dismiss(WalkJobBase* job);
     // Threads enough that `wanted` of them can serve walks that are not
-    // stopped. Called with the lock held.
+    // stopped. Called with the lock held. Starts one thread at most, which
+    // starts the rest before it takes work, so that neither the caller nor
+    // the lock waits for them.
     void Provide(unsigned wanted);
+    // On the thread Provide started: starts walkers until as many are there
+    // as wanted. The lock is released while each thread is made.
+    void StartRest(std::unique_lock<std::mutex>& lock);
     unsigned HeldLocked() const;
     WalkJobBase* NextJob() const;
-    void Loop();
+    void Loop(bool starter);
 
     std::mutex m_mutex;
     std::condition_variable m_work;  // idle walkers wait here
     std::vector<WalkJobBase*> m_jobs; // walks under way, oldest first
-    unsigned m_threads = 0;
+    unsigned m_threads = 0;           // started, or being started
+    unsigned m_wantedThreads = 0;     // where the threads being started stop
+    bool m_starting = false;          // a thread is starting the rest
 };
 
 // At most so many threads at once inside the requests of one file system,
