@@ -14,7 +14,6 @@ namespace vorlund
 namespace testhooks
 {
 std::function<void(int)> afterFolderRead;
-std::function<bool(const std::string&)> refuseFolderRead;
 std::function<unsigned long(const std::string&)> failFolderRead;
 }
 #endif

@@ -43,11 +43,9 @@ namespace testhooks
 // totals, never during one.
 extern std::function<void(int folder)> afterFolderRead;
 // Asked by the Windows walk with each folder's plain path before reading
-// it; true makes the read fail as access denied (Wine grants every access).
-extern std::function<bool(const std::string& folder)> refuseFolderRead;
-// The same with any error: asked with each folder's plain path before it
-// is read, a code other than 0 makes the read fail with that system error
-// (a share that dropped, an I/O error, a folder gone).
+// it; a code other than 0 makes the read fail with that system error:
+// access denied (Wine grants every access), a share that dropped, an I/O
+// error, a folder gone.
 extern std::function<unsigned long(const std::string& folder)> failFolderRead;
 } // namespace testhooks
 #endif

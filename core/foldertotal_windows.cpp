@@ -145,17 +145,10 @@ private:
                                   static_cast<int>(error));
     }
 
-    // The test seams' failures: the read fails as access denied, or with
-    // the error asked for.
+    // The test seam's failure: the read fails with the error asked for.
     static bool Refused(const std::wstring& folder)
     {
 #ifdef VORLUND_WALK_TEST_HOOKS
-        if (testhooks::refuseFolderRead &&
-            testhooks::refuseFolderRead(winpath::PlainPath(folder)))
-        {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return true;
-        }
         if (testhooks::failFolderRead)
             if (const unsigned long error = testhooks::failFolderRead(winpath::PlainPath(folder)))
             {

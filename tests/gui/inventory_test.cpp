@@ -9,6 +9,8 @@
 #endif
 #ifdef _WIN32
 #include "core/winpath.h"
+
+#include <windows.h>
 #endif
 
 #include <wx/checkbox.h>
@@ -879,8 +881,10 @@ TEST_F(InventoryTest, UnreadableFoldersAreMarked)
 #ifdef _WIN32
     const std::vector<std::string> refused = {m_tree.Path("top/part/closed"),
                                               m_tree.Path("top/secret")};
-    vorlund::testhooks::refuseFolderRead = [refused](const std::string& folder) {
-        return std::find(refused.begin(), refused.end(), folder) != refused.end();
+    vorlund::testhooks::failFolderRead = [refused](const std::string& folder) {
+        return std::find(refused.begin(), refused.end(), folder) != refused.end()
+                   ? ERROR_ACCESS_DENIED
+                   : 0ul;
     };
 #else
     if (!PermissionsApply())
@@ -922,7 +926,7 @@ TEST_F(InventoryTest, UnreadableFoldersAreMarked)
     EXPECT_EQ(Summary(), top + Sep() + wxT("open: 1 items, 1024 KB total"));
     EXPECT_EQ(m_window->m_summaryText->GetToolTipText(), Summary());
 #ifdef _WIN32
-    vorlund::testhooks::refuseFolderRead = nullptr;
+    vorlund::testhooks::failFolderRead = nullptr;
 #endif
 }
 

@@ -185,8 +185,8 @@ TEST_P(WindowsWalkTest, UnpairedSurrogateNameIsListedAndTotalled)
 TEST_P(WindowsWalkTest, RefusedFoldersAreCountedAndTold)
 {
     const std::string refused = m_tree.Path("a/b/c");
-    vorlund::testhooks::refuseFolderRead = [refused](const std::string& folder) {
-        return folder == refused;
+    vorlund::testhooks::failFolderRead = [refused](const std::string& folder) {
+        return folder == refused ? ERROR_ACCESS_DENIED : 0ul;
     };
     struct Case { const char* folder; bool isFolder; unsigned long long bytes, missed; };
     const Case cases[] = {{"a", true, 10 + 100 + 7 + 13 + 3, 1},
@@ -210,7 +210,7 @@ TEST_P(WindowsWalkTest, RefusedFoldersAreCountedAndTold)
         EXPECT_EQ(told, c.missed ? std::vector<std::string>{refused}
                                  : std::vector<std::string>{});
     }
-    vorlund::testhooks::refuseFolderRead = nullptr;
+    vorlund::testhooks::failFolderRead = nullptr;
 }
 
 // A share that fails, through the seam: a folder that cannot be read for
