@@ -8,13 +8,10 @@ runs=${BENCH_RUNS:-5}
 data=${VORLUND_BENCH_DIR:-/var/tmp/vorlund-bench}
 tree=$data/tree-80k-300k
 
+. "$here/lib.sh"
+
 mkdir -p "$data"
-if [ ! -f "$tree.total" ]; then
-    echo "Writing the benchmark tree (80,000 folders, 300,000 files) to $tree ..."
-    rm -rf "$tree"
-    "$build/bench/make-bench-tree" "$tree" 80000 300000 102400 > "$tree.total.new"
-    mv "$tree.total.new" "$tree.total"
-fi
+make_once "$tree" "the benchmark tree (80,000 folders, 300,000 files)" "$tree" 80000 300000 102400
 
 # seconds COMMAND...: wall time of one run, output discarded.
 seconds() {
@@ -22,7 +19,6 @@ seconds() {
     "$@" > /dev/null
     awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.3f", b - a}'
 }
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 # report NAME RUNS...: the median of the runs, and the runs.
 report() {
     local name=$1
@@ -87,20 +83,10 @@ else
 fi
 
 flat=$data/flat-2k-100k-names
-if [ ! -f "$flat.total" ]; then
-    echo "Writing the flat folder (100,000 files, 2,000 subfolders) to $flat ..."
-    rm -rf "$flat"
-    "$build/bench/make-bench-tree" --flat "$flat" 2001 100000 102400 > "$flat.total.new"
-    mv "$flat.total.new" "$flat.total"
-fi
+make_once "$flat" "the flat folder (100,000 files, 2,000 subfolders)" --flat "$flat" 2001 100000 102400
 
 million=$data/million-20-1m-names
-if [ ! -f "$million.total" ]; then
-    echo "Writing the folder of a million files (1,000,000 files, 20 subfolders) to $million ..."
-    rm -rf "$million"
-    "$build/bench/make-bench-tree" --flat "$million" 21 1000000 4096 > "$million.total.new"
-    mv "$million.total.new" "$million.total"
-fi
+make_once "$million" "the folder of a million files (1,000,000 files, 20 subfolders)" --flat "$million" 21 1000000 4096
 [ "$("$build/vorlund-total" "$million")" = "$(cat "$million.total")" ] ||
     { echo "vorlund-total disagrees with the generator on $million" >&2; exit 1; }
 

@@ -7,6 +7,7 @@
 # 64) and the same walk on the same file system with no delay, measured in
 # the same run. du -sb, gdu and ncdu beside it at 1 ms, where installed.
 set -u
+. "$(dirname "$0")/lib.sh"
 build=$(cd "$1" && pwd)
 data=$2
 runs=$3
@@ -16,12 +17,7 @@ if [ ! -x "$faultfs" ] || [ ! -w /dev/fuse ]; then
     exit 0
 fi
 tree=$data/share-2700-10k
-if [ ! -f "$tree.total" ]; then
-    echo "Writing the share's tree (2,700 folders, 10,000 files) to $tree ..."
-    rm -rf "$tree"
-    "$build/bench/make-bench-tree" "$tree" 2700 10000 102400 > "$tree.total.new"
-    mv "$tree.total.new" "$tree.total"
-fi
+make_once "$tree" "the share's tree (2,700 folders, 10,000 files)" "$tree" 2700 10000 102400
 expected=$(cat "$tree.total")
 mnt=$(mktemp -d)
 count=$mnt.count
@@ -45,7 +41,6 @@ unmount_share() {
     wait "$fspid" 2>/dev/null
     fspid=
 }
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 # once DELAY_US COMMAND...: one run of COMMAND on a fresh mount; prints its
 # seconds and the requests it made. A command that prints "seconds: S"
 # (the window's benchmark, which times Start alone) is taken at its word.
