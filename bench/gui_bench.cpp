@@ -108,8 +108,8 @@ void Activate(MainWindow* window, long row)
 {
     wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, ID_LISTCTRL);
     event.m_itemIndex = row;
-    event.SetEventObject(window->m_listCtrl);
-    window->m_listCtrl->GetEventHandler()->ProcessEvent(event);
+    event.SetEventObject(window->ListCtrl());
+    window->ListCtrl()->GetEventHandler()->ProcessEvent(event);
 }
 
 // Presses Start on `path` through the button's real event and processes
@@ -118,7 +118,7 @@ void Activate(MainWindow* window, long row)
 double TimeStart(const std::string& path, double* afterPaint = nullptr)
 {
     MainWindow* window = NewWindow();
-    window->m_dirPicker->SetPath(wxString::FromUTF8(path));
+    window->DirPicker()->SetPath(wxString::FromUTF8(path));
     double handler = 0;
     const double seconds = Seconds([&] {
         handler = Seconds([&] { Press(window); });
@@ -126,7 +126,7 @@ double TimeStart(const std::string& path, double* afterPaint = nullptr)
     });
     if (afterPaint)
         *afterPaint += seconds - handler;
-    if (window->m_summaryText->GetLabel().empty())
+    if (window->SummaryText()->GetLabel().empty())
         std::fprintf(stderr, "Start on %s wrote no summary line\n", path.c_str());
     delete window;
     return seconds;
@@ -137,7 +137,7 @@ double TimeStart(const std::string& path, double* afterPaint = nullptr)
 double TimeBack(const std::string& path)
 {
     MainWindow* window = NewWindow();
-    window->m_dirPicker->SetPath(wxString::FromUTF8(path));
+    window->DirPicker()->SetPath(wxString::FromUTF8(path));
     Press(window);
     Settle();
     Activate(window, 0);
@@ -219,7 +219,7 @@ int Live(const std::string& folder)
 {
     const bool cold = DropCaches();
     MainWindow* window = NewWindow();
-    window->m_dirPicker->SetPath(wxString::FromUTF8(folder));
+    window->DirPicker()->SetPath(wxString::FromUTF8(folder));
     ScanStages stages;
     MainWindow::s_scanStages = &stages;
     LoopWatch watch;
@@ -235,7 +235,7 @@ int Live(const std::string& folder)
 
     DropCaches();
     window = NewWindow();
-    window->m_dirPicker->SetPath(wxString::FromUTF8(folder));
+    window->DirPicker()->SetPath(wxString::FromUTF8(folder));
     std::chrono::steady_clock::time_point escaped;
     LoopWatch escape([&](double since) {
         if (since < 1.0 || escaped != std::chrono::steady_clock::time_point())
@@ -260,10 +260,10 @@ int Live(const std::string& folder)
 int Memory(const std::string& folder)
 {
     MainWindow* window = NewWindow();
-    window->m_dirPicker->SetPath(wxString::FromUTF8(folder));
+    window->DirPicker()->SetPath(wxString::FromUTF8(folder));
     Press(window);
     Settle();
-    std::printf("%d %ld\n", window->m_listCtrl->GetItemCount(), PeakKilobytes());
+    std::printf("%d %ld\n", window->ListCtrl()->GetItemCount(), PeakKilobytes());
     delete window;
     return 0;
 }

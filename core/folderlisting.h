@@ -124,6 +124,9 @@ struct FolderEntry
 struct FolderListing
 {
     bool opened = false; // false: not a folder that can be opened
+    // Why it could not be opened: errno on POSIX systems, the system's
+    // error code on Windows.
+    int error = 0;
     // In the order the file system gives.
     BlockList<FolderEntry, 4096> entries;
     // The entries' names: a block of many, not an allocation each.

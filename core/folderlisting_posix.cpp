@@ -86,7 +86,10 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
     FolderListing listing;
     const int fd = dirio::OpenFolder(path, dirio::kOpenFlags & ~O_NOFOLLOW);
     if (fd < 0)
+    {
+        listing.error = errno;
         return listing;
+    }
     listing.opened = true;
     const dirio::FileSystemKind kind = dirio::KindOf(fd);
     const bool remote = dirio::IsRemote(kind);

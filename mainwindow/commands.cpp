@@ -49,7 +49,7 @@ void MainWindow::OnButtonClick(wxCommandEvent& WXUNUSED(event))
 {
     WaitCursor busy;
     ClearContent();
-    GetContent(PickerPath(), m_nextId, 0);
+    GetContent(PickerPath(), NextId(), 0);
 }
 
 // What the picker's field holds, as typed: the picker itself takes only
@@ -73,22 +73,37 @@ void MainWindow::ShowInPicker(const wxString& path)
         field->ChangeValue(path);
 }
 
-// Enter in the picker's field starts, as Start does; BackSpace and Alt+Up
-// in the list go back one level, as ".." does.
+// The keys of the window, all of them here. Enter in the picker's field
+// starts, as Start does. In the list, Enter opens the current row (a row
+// activates only when it is also selected, in the generic control and the
+// Windows one alike, and a folder's rows are shown with none selected),
+// and BackSpace and Alt+Up go back one level, as ".." does. During a scan
+// Escape stops it, and only the keys the scan lets through reach here.
 void MainWindow::OnCharHook(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
+    if (Scanning())
+    {
+        if (key == WXK_ESCAPE)
+            StopScan();
+        else
+            event.Skip(); // a focused Stop or Quit button's own
+        return;
+    }
+    const bool enter = (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers();
     const wxTextCtrl* field = m_dirPicker ? m_dirPicker->GetTextCtrl() : nullptr;
-    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers() &&
-        field && FindFocus() == field)
+    if (enter && field && FindFocus() == field)
     {
         wxCommandEvent start(wxEVT_BUTTON, ID_BUTTON);
         OnButtonClick(start);
         return;
     }
+    const bool inList = m_listCtrl && m_listCtrl->HasKeyFocus();
+    if (enter && inList && ActivateCurrentRow())
+        return;
     const bool back = (key == WXK_BACK && !event.HasAnyModifiers()) ||
                       (key == WXK_UP && event.GetModifiers() == wxMOD_ALT);
-    if (back && m_listCtrl && m_listCtrl->HasKeyFocus())
+    if (back && inList)
     {
         GoBack();
         return;
@@ -96,12 +111,25 @@ void MainWindow::OnCharHook(wxKeyEvent& event)
     event.Skip();
 }
 
+bool MainWindow::ActivateCurrentRow()
+{
+    const long current = m_listCtrl->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (current < 0)
+        return false;
+    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, m_listCtrl->GetId());
+    activate.SetEventObject(m_listCtrl);
+    activate.m_itemIndex = current;
+    activate.m_item.m_itemId = current;
+    m_listCtrl->GetEventHandler()->ProcessEvent(activate);
+    return true;
+}
+
 void MainWindow::OnListctrlItemActivated(wxListEvent& event)
 {
     const long row = event.GetIndex();
     if (row < 0 || row >= m_listCtrl->RowCount())
         return;
-    const long id = m_listCtrl->RowData(row);
+    const ItemId id = static_cast<ItemId>(m_listCtrl->RowData(row));
     const Item* item = m_items.Find(id);
     if (!item)
         return; // every row names an item of the store; nothing to act on else
@@ -112,16 +140,14 @@ void MainWindow::OnListctrlItemActivated(wxListEvent& event)
     }
     if (item->isFolder)
     {
-        const long parentId = item->parentId;
+        const ItemId parentId = item->parentId;
+        ScanOutcome outcome = ScanOutcome::Done;
         if (item->scanned)
             DisplayList(id);
-        else if (GetContent(ItemPath(id), parentId, id) == -1 && ScanStopped())
-        {
-            // Back where the user came from: the parent is shown again.
-            ShowInPicker(ItemPath(parentId));
-            return;
-        }
-        ShowInPicker(ItemPath(id));
+        else
+            GetContent(ItemPath(id), parentId, id, &outcome);
+        // A stopped visit is back where the user came from: the parent.
+        ShowInPicker(ItemPath(outcome == ScanOutcome::Stopped ? parentId : id));
         return;
     }
     ShowFileDetails(id);
@@ -154,7 +180,7 @@ wxString Wrapped(const wxString& text, wxDC& dc, int width)
 // The File Details box: the file's path and its size in bytes, or why its
 // size could not be read; a link's target on a line of its own. The box
 // stays within the screen: a long path is wrapped.
-void MainWindow::ShowFileDetails(long id)
+void MainWindow::ShowFileDetails(ItemId id)
 {
     const Item& item = *m_items.Find(id);
     const DiskText path = ItemPath(id);

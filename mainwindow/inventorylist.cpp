@@ -51,7 +51,7 @@ void MainWindow::PrepareList()
 }
 
 // The ".." row heading every folder but the starting one.
-void MainWindow::AddParentRow(long parentId)
+void MainWindow::AddParentRow(ItemId parentId)
 {
     m_listCtrl->InsertRow(0, wxT(".."), wxT("go back"), kFolderIcon,
                           wxColour(128, 0, 0, wxALPHA_OPAQUE), parentId);
@@ -64,13 +64,13 @@ void MainWindow::DisplayItem(unsigned int row, const Item& WXUNUSED(item), long 
 }
 
 // The icon and colour of the row of `id`.
-int MainWindow::RowImage(long id) const
+int MainWindow::RowImage(ItemId id) const
 {
     const Item* item = m_items.Find(id);
     return !item ? -1 : item->isFolder ? kFolderIcon : kFileIcon;
 }
 
-wxColour MainWindow::RowColour(long id) const
+wxColour MainWindow::RowColour(ItemId id) const
 {
     const Item* item = m_items.Find(id);
     return item ? ToColour(vorlund::ClassColour(item->isFolder, item->size)) : *wxBLACK;
@@ -78,7 +78,7 @@ wxColour MainWindow::RowColour(long id) const
 
 // The texts of a row of `id`, made when they are needed: the list keeps
 // none, and a folder of 100,000 files needs those of one screenful.
-wxString MainWindow::RowText(long id, int column)
+wxString MainWindow::RowText(ItemId id, int column)
 {
     const Item* item = m_items.Find(id);
     if (!item)
@@ -95,7 +95,8 @@ wxString MainWindow::RowText(long id, int column)
 void MainWindow::FitColumns()
 {
     // Column 1 first: how wide column 0 may grow depends on it.
-    m_listCtrl->SetColumnWidth(1, FromDIP(150));
+    if (m_listCtrl->GetColumnWidth(1) != FromDIP(150))
+        m_listCtrl->SetColumnWidth(1, FromDIP(150));
     m_listCtrl->FitNameColumn();
 }
 
@@ -140,8 +141,9 @@ void MainWindow::FitSummary()
     m_summaryText->SetLabelText(path + m_summaryTail);
 }
 
-void MainWindow::DisplayList(long id, long current)
+void MainWindow::DisplayList(long folderId, long current)
 {
+    const ItemId id = static_cast<ItemId>(folderId);
     const Item* folder = m_items.Find(id);
     if (!folder)
         return; // rows name items of the store only: nothing to show
@@ -159,12 +161,17 @@ void MainWindow::DisplayList(long id, long current)
         m_listCtrl->AppendRows(folder->children[0], static_cast<long>(count));
     for (size_t i = 0; i < count; ++i)
         total += m_items.Find(folder->children[i])->size;
+    // The width found when the folder was listed: its names are not
+    // measured again.
+    const auto fitted = m_nameWidths.find(id);
+    if (fitted != m_nameWidths.end())
+        m_listCtrl->SetNameWidth(fitted->second);
     FitColumns();
+    m_nameWidths[id] = m_listCtrl->NameWidth();
     m_listCtrl->Show(true);
     WriteSummary(ItemPath(id), count, total, folder->levelComplete);
-    const long first = count > 0 ? folder->children[0] : 0;
-    if (current >= first && current < first + static_cast<long>(count))
-        FocusRow(current - first + (hasParentRow ? 1 : 0));
+    if (folder->children.Holds(static_cast<ItemId>(current)))
+        FocusRow(current - folder->children[0] + (hasParentRow ? 1 : 0));
     else
         FocusFirstRow();
 }
@@ -174,7 +181,7 @@ bool MainWindow::GoBack()
     const Item* shown = m_items.Find(m_shownId);
     if (!shown || shown->parentId == m_shownId)
         return false; // before any Start, or at the starting folder
-    const long left = m_shownId, parent = shown->parentId;
+    const ItemId left = m_shownId, parent = shown->parentId;
     DisplayList(parent, left);
     ShowInPicker(ItemPath(parent));
     return true;

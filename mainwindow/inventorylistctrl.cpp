@@ -17,24 +17,18 @@ const int kIconGap = 5;
 const int kColumnMargin = 10;
 // Column 0 keeps at least this much however narrow the list gets.
 const int kNarrowestName = 80;
+// Names laid out for a folder at most, among those that may be the widest:
+// where more tie, the column takes their bound.
+const int kLayouts = 16;
 
 } // namespace
 
 InventoryListCtrl::InventoryListCtrl(wxWindow* parent, wxWindowID id,
                                      const wxPoint& pos, const wxSize& size,
                                      long style)
-    : wxListCtrl(parent, id, pos, size, style | wxLC_VIRTUAL)
+    : wxListCtrl(parent, id, pos, size, style | wxLC_VIRTUAL), m_layoutsLeft(kLayouts)
 {
     Bind(wxEVT_SIZE, &InventoryListCtrl::OnSize, this);
-    // Enter on the current row activates nothing unless that row is also
-    // selected, in the generic control and in the Windows one alike; the
-    // rows shown after a scan have a current row and none selected. Enter
-    // is taken first and activates the current row: in the generic
-    // control's rows window, or as the native control reports the key.
-    if (wxWindow* rows = RowsWindow())
-        rows->Bind(wxEVT_CHAR, &InventoryListCtrl::OnRowsChar, this);
-    else
-        Bind(wxEVT_LIST_KEY_DOWN, &InventoryListCtrl::OnListKey, this);
 }
 
 // The generic control draws its rows in a child window, which handles the
@@ -47,38 +41,12 @@ wxWindow* InventoryListCtrl::RowsWindow() const
     return nullptr;
 }
 
-void InventoryListCtrl::OnRowsChar(wxKeyEvent& event)
-{
-    if (event.HasModifiers() || !ActivateCurrentOn(event.GetKeyCode()))
-        event.Skip();
-}
-
-void InventoryListCtrl::OnListKey(wxListEvent& event)
-{
-    // The native control sends this for Enter only when no row is selected.
-    if (!ActivateCurrentOn(event.GetKeyCode()))
-        event.Skip();
-}
-
-bool InventoryListCtrl::ActivateCurrentOn(int key)
-{
-    const long current = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
-    if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || current < 0)
-        return false;
-    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, GetId());
-    activate.SetEventObject(this);
-    activate.m_itemIndex = current;
-    activate.m_item.m_itemId = current;
-    GetEventHandler()->ProcessEvent(activate);
-    return true;
-}
-
 void InventoryListCtrl::OnSize(wxSizeEvent& event)
 {
     event.Skip();
     if (GetColumnCount() > 1)
     {
-        FitNameColumn();
+        ApplyNameWidth();
         Refresh();
     }
 }
@@ -89,7 +57,8 @@ void InventoryListCtrl::ClearRows()
     std::vector<std::int32_t>().swap(m_rows);
     m_own.clear();
     m_measured = 0;
-    m_widest = 0;
+    m_widest = m_restBound = 0;
+    m_layoutsLeft = kLayouts;
 }
 
 namespace
@@ -107,14 +76,17 @@ long InventoryListCtrl::InsertRow(long row, long data)
     row = Placed(row, RowCount());
     m_rows.insert(m_rows.begin() + row, static_cast<std::int32_t>(data));
     if (static_cast<size_t>(row) < m_measured)
+    {
         m_measured = 0; // rows moved: measure them all again
+        m_widest = m_restBound = 0;
+        m_layoutsLeft = kLayouts;
+    }
     SetItemCount(RowCount());
     return row;
 }
 
 void InventoryListCtrl::AppendRows(long first, long count)
 {
-    m_rows.reserve(m_rows.size() + static_cast<size_t>(count));
     for (long id = first; id < first + count; ++id)
         m_rows.push_back(static_cast<std::int32_t>(id));
     SetItemCount(RowCount());
@@ -198,77 +170,88 @@ int InventoryListCtrl::NameColumnLimit() const
     return std::max(room, FromDIP(kNarrowestName));
 }
 
-// An estimate of the width `text` takes: the sum of its characters'
-// advances, each measured once (on a run of 16, for sub-pixel precision)
-// and cached. Kerning only narrows Latin text, so the estimate is at least
-// the real width less a rounding error of a pixel; for characters past U+02FF
-// (combining marks, scripts that are shaped) there is no estimate: -1.
-double& InventoryListCtrl::Advance(wxDC& dc, wxUint32 code)
+void InventoryListCtrl::TakeName(long row)
 {
-    double& advance = code < 128 ? m_asciiAdvances[code] : m_advances[code];
-    if (advance == 0)
-        advance = std::max(dc.GetTextExtent(wxString(wxUniChar(code), 16)).x / 16.0, 0.01);
-    return advance;
+    const std::int32_t data = m_rows[row];
+    if (m_nameBytes && data >= 0)
+    {
+        const char* bytes = m_nameBytes(data);
+        if (bytes && m_widths.Take(bytes))
+            return;
+    }
+    m_widths.Take(RowName(row));
 }
 
-double InventoryListCtrl::EstimateWidth(wxDC& dc, const wxString& text)
+void InventoryListCtrl::MeasureNewRows()
 {
-    double width = 0;
-    for (const wxUniChar c : text)
+    if (m_measured >= m_rows.size())
+        return;
+    const int iconWidth = IconWidth();
+    wxClientDC dc(this);
+    dc.SetFont(GetFont());
+    m_widths.UseFontOf(dc);
+    for (; m_measured < m_rows.size(); ++m_measured)
     {
-        const wxUint32 code = c.GetValue();
-        if (code >= 0x300)
-            return -1;
-        width += Advance(dc, code);
+        const long row = static_cast<long>(m_measured);
+        const int icon = RowImage(row) >= 0 ? iconWidth + FromDIP(kIconGap) : 0;
+        // Most names are passed over on their quick bound; of the rest, a
+        // few are laid out, and the column takes the bound of any after.
+        const double room = NameWidth() - icon;
+        TakeName(row);
+        if (m_widths.Quick(dc) <= room)
+            continue;
+        const double bound = m_widths.Close(dc);
+        if (bound <= room)
+            continue;
+        if (m_layoutsLeft > 0)
+        {
+            --m_layoutsLeft;
+            m_widest = std::max(m_widest, dc.GetTextExtent(RowName(row)).x + icon);
+        }
+        else
+        {
+            m_restBound = std::max(m_restBound, static_cast<int>(bound) + icon);
+        }
     }
-    return width;
 }
 
-double InventoryListCtrl::EstimateAsciiWidth(wxDC& dc, const char* bytes)
+void InventoryListCtrl::SetNameWidth(int width)
 {
-    double width = 0;
-    for (const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes); *b; ++b)
-    {
-        if (*b < 0x20 || *b >= 0x7F)
-            return -1; // shown as an escape, or not ASCII
-        width += Advance(dc, *b);
-    }
-    return width;
+    m_measured = m_rows.size();
+    m_widest = width;
+    m_restBound = 0;
+    m_layoutsLeft = 0;
+}
+
+wxWindow* InventoryListCtrl::HeaderWindow() const
+{
+    const wxWindow* rows = RowsWindow();
+    if (!rows)
+        return nullptr;
+    for (wxWindow* child : GetChildren())
+        if (child != rows)
+            return child;
+    return nullptr;
+}
+
+void InventoryListCtrl::ApplyNameWidth()
+{
+    const int width = std::max(std::min(NameWidth() + FromDIP(kColumnMargin), NameColumnLimit()),
+                               HeaderWidth());
+    if (width == GetColumnWidth(0))
+        return;
+    SetColumnWidth(0, width);
+    // The generic control repaints its header with its rows' layout at idle
+    // time; rows painted before that (a scan's event turns, Update) are laid
+    // out by their paint, and the header would keep the old widths.
+    if (wxWindow* header = HeaderWindow())
+        header->Refresh();
 }
 
 void InventoryListCtrl::FitNameColumn()
 {
-    if (m_measured < m_rows.size())
-    {
-        const int iconWidth = IconWidth();
-        wxClientDC dc(this);
-        dc.SetFont(GetFont());
-        if (dc.GetFont() != m_advancesFont)
-        {
-            m_advances.clear();
-            std::fill(std::begin(m_asciiAdvances), std::end(m_asciiAdvances), 0.0);
-            m_advancesFont = dc.GetFont();
-        }
-        for (; m_measured < m_rows.size(); ++m_measured)
-        {
-            const long row = static_cast<long>(m_measured);
-            const int icon = RowImage(row) >= 0 ? iconWidth + FromDIP(kIconGap) : 0;
-            // Only a name that could be the widest is laid out exactly;
-            // most are passed over on an estimate from their bytes.
-            const char* bytes =
-                m_nameBytes && m_rows[m_measured] >= 0 ? m_nameBytes(m_rows[m_measured]) : nullptr;
-            const double fromBytes = bytes ? EstimateAsciiWidth(dc, bytes) : -1;
-            if (fromBytes >= 0 && fromBytes * 1.01 + 2 + icon < m_widest)
-                continue;
-            const wxString name = RowName(row);
-            const double estimate = EstimateWidth(dc, name);
-            if (estimate >= 0 && estimate * 1.01 + 2 + icon < m_widest)
-                continue;
-            m_widest = std::max(m_widest, dc.GetTextExtent(name).x + icon);
-        }
-    }
-    SetColumnWidth(0, std::max(std::min(m_widest + FromDIP(kColumnMargin), NameColumnLimit()),
-                               HeaderWidth()));
+    MeasureNewRows();
+    ApplyNameWidth();
 }
 
 int InventoryListCtrl::HeaderWidth()
@@ -285,16 +268,16 @@ int InventoryListCtrl::HeaderWidth()
 void InventoryListCtrl::ForgetWidths()
 {
     m_measured = 0;
-    m_widest = 0;
-    m_advances.clear();
-    std::fill(std::begin(m_asciiAdvances), std::end(m_asciiAdvances), 0.0);
+    m_widest = m_restBound = 0;
+    m_layoutsLeft = kLayouts;
+    m_widths.Forget();
 }
 
 wxString InventoryListCtrl::ShownName(long row) const
 {
     const wxString name = RowName(row);
     const int column = GetColumnWidth(0);
-    if (m_widest + FromDIP(kColumnMargin) <= column)
+    if (NameWidth() + FromDIP(kColumnMargin) <= column)
         return name; // every name fits: nothing to measure
     int room = column - FromDIP(kColumnMargin);
     if (RowImage(row) >= 0)

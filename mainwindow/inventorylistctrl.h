@@ -7,9 +7,11 @@
 #ifndef VORLUND_MAINWINDOW_INVENTORYLISTCTRL_H
 #define VORLUND_MAINWINDOW_INVENTORYLISTCTRL_H
 
-#include <wx/font.h>
 #include <wx/listctrl.h>
 
+#include "mainwindow/namewidths.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -35,9 +37,9 @@ public:
     };
     typedef std::function<wxString(long data, int column)> TextSource;
     typedef std::function<Look(long data)> LookSource;
-    // The bytes a name is made of, when they are at hand: a name of
-    // printable ASCII alone is measured from them, without making its text
-    // (a folder of a million files is fitted in a fraction of the time).
+    // The bytes a name is made of, when they are at hand: a name is then
+    // measured from them, without making its text (a folder of a million
+    // files is fitted in a fraction of the time).
     typedef std::function<const char*(long data)> NameBytesSource;
     void SetSources(TextSource texts, LookSource looks, NameBytesSource bytes = nullptr)
     {
@@ -67,13 +69,27 @@ public:
     // The first row named `name`, or -1.
     long FindRow(const wxString& name) const;
 
-    // Column 0 to the width of its widest entry, icon included, but never
-    // so wide that the columns after it leave the visible list; names wider
-    // than that are shown shortened in the middle. Fitted again when the
-    // list changes size.
+    // Fitting column 0 to its widest name. Every name is measured by an
+    // upper bound of its width (namewidths.h), and the few that may be the
+    // widest are laid out: the column may be a few pixels wider than its
+    // widest name, never narrower.
+    //
+    // Measures the names of the rows added since the last call.
+    void MeasureNewRows();
+    // The width column 0 needs for the rows measured: the widest name with
+    // its icon.
+    int NameWidth() const { return std::max(m_widest, m_restBound); }
+    // Takes `width` as the NameWidth of the rows there are now, as measured
+    // before: a folder shown again is fitted without measuring.
+    void SetNameWidth(int width);
+    // Column 0 to NameWidth, with its margin, but never so wide that the
+    // columns after it leave the visible list; names wider than that are
+    // shown shortened in the middle. Kept so when the list changes size.
+    void ApplyNameWidth();
+    // MeasureNewRows, then ApplyNameWidth.
     void FitNameColumn();
     // Forgets the widths measured so far, which a change of font or icon
-    // size makes wrong; the next FitNameColumn measures every row again.
+    // size makes wrong; the next MeasureNewRows measures every row again.
     void ForgetWidths();
     // Gives the keyboard focus to where the keys for the rows go.
     void TakeFocus();
@@ -108,31 +124,27 @@ private:
 
     unsigned AttrFor(const wxColour& colour);
     int NameColumnLimit() const;
-    double EstimateWidth(wxDC& dc, const wxString& text);
-    // The estimate for a name of printable ASCII from its bytes; -1 for
-    // any other name.
-    double EstimateAsciiWidth(wxDC& dc, const char* bytes);
-    double& Advance(wxDC& dc, wxUint32 code);
     int IconWidth() const;
+    // Makes `row`'s name the one the widths measure next.
+    void TakeName(long row);
+    // The window the generic control draws its header in; null for a
+    // native control.
+    wxWindow* HeaderWindow() const;
     void OnSize(wxSizeEvent& event);
-    void OnRowsChar(wxKeyEvent& event);
-    void OnListKey(wxListEvent& event);
-    // Activates the current row when `key` is Enter; answers whether it did.
-    bool ActivateCurrentOn(int key);
 
     // Each row: an item's identifier, or -1 - i for m_own[i].
     std::vector<std::int32_t> m_rows;
     TextSource m_source;
     LookSource m_looks;
     NameBytesSource m_nameBytes;
-    double m_asciiAdvances[128] = {}; // of m_advancesFont; 0: not measured
     std::vector<OwnRowData> m_own;
     // One attribute per colour in use; a deque keeps their addresses.
     mutable std::deque<wxItemAttr> m_attrs;
-    size_t m_measured = 0; // rows already measured by FitNameColumn
-    int m_widest = 0;
-    std::unordered_map<wxUint32, double> m_advances; // by code point
-    wxFont m_advancesFont;                           // the font they are of
+    NameWidths m_widths;
+    size_t m_measured = 0; // rows measured by MeasureNewRows
+    int m_widest = 0;      // the widest name laid out, icon included
+    int m_restBound = 0;   // the widest bound of the names not laid out
+    int m_layoutsLeft = 0; // names that may still be laid out
 };
 
 #endif

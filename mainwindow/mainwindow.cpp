@@ -75,7 +75,6 @@ void MainWindow::Init()
     m_listCtrl = NULL;
     m_sidePanel = NULL;
     m_summaryText = NULL;
-    m_nextId = 0;
 
     m_imageList = new wxImageList(16, 16, true, 1);
     m_imageList->Add(LoadIconResource(wxT("folder")));
@@ -116,6 +115,8 @@ void MainWindow::OnDpiChanged(wxDPIChangedEvent& event)
     FitIconsToScale();
     if (m_listCtrl && m_listCtrl->GetColumnCount() == 2)
     {
+        // Every width measured is in pixels of the old scale.
+        m_nameWidths.clear();
         m_listCtrl->ForgetWidths();
         FitColumns();
     }

@@ -1,35 +1,92 @@
 // The main window's scan session: one scan of a folder level from its
-// start to its end, while the window's events go on. Private to the main
-// window's sources.
+// start to its outcome, while the window's events go on. Private to the
+// main window's sources.
 #ifndef VORLUND_MAINWINDOW_SCANSESSION_H
 #define VORLUND_MAINWINDOW_SCANSESSION_H
 
+#include "core/folderscan.h"
 #include "mainwindow/mainwindow.h"
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
-#include <string>
 
 class wxEventLoopBase;
 class wxEventLoopActivator;
 
-// The scan itself, Start's button reading "Stop", and the filter on the
-// user's input. Its end restores the button and, when Quit or closing came
-// during the scan, ends the window. Made where no event loop runs (a
-// handler called directly), it runs the window's events in a loop of its
-// own: on Windows, yielding outside any loop dispatches nothing.
+// Reads the level on other threads and adds its rows to the list as they
+// come: each subfolder's as soon as its total is whole, then the files' in
+// slices, every name measured for the Name column as its row is added. In
+// between, every few milliseconds, the window's events are handled, so
+// that it paints, moves and shows the progress; of the user's input only
+// what stops the scan or ends the window acts (ScanInputFilter).
+//
+// Start's button reads "Stop" for the session's life. Its end restores the
+// button and, when Quit or closing came during the scan, ends the window.
+// Made where no event loop runs (a handler called directly), it runs the
+// window's events in a loop of its own: on Windows, yielding outside any
+// loop dispatches nothing.
 class MainWindow::ScanSession
 {
 public:
-    ScanSession(MainWindow& window, std::string path, bool withHidden);
+    // Starts reading the folder `folderId` of the store, whose rows go to
+    // the list from `firstRow` on.
+    ScanSession(MainWindow& window, ItemId folderId, unsigned firstRow);
     ~ScanSession();
     ScanSession(const ScanSession&) = delete;
     ScanSession& operator=(const ScanSession&) = delete;
 
+    // Runs the scan to its outcome. Done: every entry the level shows is
+    // in the store under the folder and in the list, its names measured.
+    // NotOpened: nothing was added; Error() tells why. Stopped: what was
+    // added is the caller's to take back.
+    ScanOutcome Run();
+    int Error() const { return m_error; }
+    // What the level's rows add up to, and whether all of it was read.
+    std::uint64_t LevelTotal() const { return m_levelTotal; }
+    bool LevelComplete() const { return m_levelComplete; }
+
+    // Asks the scan to stop; Run returns soon after with Stopped.
+    void Stop();
+    // Stops, and ends the window with `code` once Run has returned.
+    void EndAfter(int code);
+
 private:
+    class InputFilter;
+
+    bool AddSubfolders();
+    bool AddFiles();
+    // Records `child` as the next child of the folder, without a row.
+    ItemId Record(Item child);
+    // Processes the window's events until `ready` answers true (true) or
+    // the scan is stopped (false).
+    bool WaitFor(const std::function<bool()>& ready);
+    // Between slices of work: handles the window's events when they are
+    // due; answers false once the scan is stopped.
+    bool Breathe();
+    void TurnEventLoop();
+    void ShowProgress();
+    // Fits the Name column to the rows so far and repaints the list, at
+    // most so often.
+    void RepaintIfDue();
+    bool Stopping() const { return m_scan.Stopping(); }
+
     MainWindow& m_window;
-    std::unique_ptr<ScanInputFilter> m_filter;
+    const ItemId m_folderId;
+    unsigned m_row; // where the next row goes
+    vorlund::FolderScan m_scan;
+    std::unique_ptr<InputFilter> m_filter;
     std::unique_ptr<wxEventLoopBase> m_ownLoop;
     std::unique_ptr<wxEventLoopActivator> m_activator;
+
+    int m_error = 0;
+    int m_endCode = 0; // the modal code to end with, once stopped
+    std::uint64_t m_levelTotal = 0;
+    bool m_levelComplete = true;
+    std::chrono::steady_clock::time_point m_lastTurn;     // of the event loop
+    std::chrono::steady_clock::time_point m_lastProgress; // its text shown
+    std::chrono::steady_clock::time_point m_lastRepaint;  // of the rows
 };
 
 #endif

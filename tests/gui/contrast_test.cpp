@@ -99,13 +99,13 @@ protected:
         m_tree.File("top/sub/f5", 20 * 1024);
         m_tree.File("top/sub/f6", 100);
 
-        m_window->m_dirPicker->SetPath(wxString::FromUTF8(m_tree.Path("top")));
+        m_window->DirPicker()->SetPath(wxString::FromUTF8(m_tree.Path("top")));
         wxCommandEvent click(wxEVT_BUTTON, ID_BUTTON);
         m_window->GetEventHandler()->ProcessEvent(click);
         wxListEvent open(wxEVT_LIST_ITEM_ACTIVATED, ID_LISTCTRL);
-        open.m_itemIndex = m_window->m_listCtrl->FindRow(wxT("sub"));
-        m_window->m_listCtrl->GetEventHandler()->ProcessEvent(open);
-        ASSERT_EQ(m_window->m_listCtrl->RowCount(), 10);
+        open.m_itemIndex = m_window->ListCtrl()->FindRow(wxT("sub"));
+        m_window->ListCtrl()->GetEventHandler()->ProcessEvent(open);
+        ASSERT_EQ(m_window->ListCtrl()->RowCount(), 10);
         m_window->Show();
     }
 
@@ -115,7 +115,7 @@ protected:
         wxWindow* start = m_window->FindWindow(ID_BUTTON);
         texts.push_back({wxT("Start"), start->GetScreenRect(),
                          start->GetForegroundColour()});
-        for (wxWindow* child : m_window->m_sidePanel->GetChildren())
+        for (wxWindow* child : m_window->SidePanel()->GetChildren())
         {
             wxStaticText* text = dynamic_cast<wxStaticText*>(child);
             const bool legend = text && (text->GetLabel().StartsWith(wxT("Folder ")) ||
@@ -128,7 +128,7 @@ protected:
             dynamic_cast<wxGenericHyperlinkCtrl*>(m_window->FindWindow(ID_HYPERLINKCTRL));
         if (link)
             texts.push_back({wxT("link"), link->GetScreenRect(), link->GetNormalColour()});
-        InventoryListCtrl* list = m_window->m_listCtrl;
+        InventoryListCtrl* list = m_window->ListCtrl();
         for (long row = 0; row < list->RowCount(); ++row)
         {
             wxRect rect;

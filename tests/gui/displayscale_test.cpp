@@ -30,7 +30,7 @@ protected:
 
     void Start(const std::string& path)
     {
-        m_window->m_dirPicker->SetPath(wxString::FromUTF8(path));
+        m_window->DirPicker()->SetPath(wxString::FromUTF8(path));
         wxWindow* button = m_window->FindWindow(ID_BUTTON);
         wxCommandEvent click(wxEVT_BUTTON, ID_BUTTON);
         click.SetEventObject(button);
@@ -94,8 +94,8 @@ TEST_F(DisplayScaleTest, ListImagesAreDrawnForTheScale)
     {
         ASSERT_EQ(pixels, std::atoi(expected)) << "the display's scale";
     }
-    wxImageList* images = m_window->m_imageList;
-    EXPECT_EQ(m_window->m_listCtrl->GetImageList(wxIMAGE_LIST_SMALL), images);
+    wxImageList* images = m_window->ImageList();
+    EXPECT_EQ(m_window->ListCtrl()->GetImageList(wxIMAGE_LIST_SMALL), images);
     EXPECT_EQ(images->GetSize(), wxSize(logical, logical));
     ASSERT_EQ(images->GetImageCount(), 2);
     const char* names[] = {"folder", "file"};
@@ -116,14 +116,14 @@ TEST_F(DisplayScaleTest, NothingIsCutAndTheWindowFits)
     tree.File("notes.txt", 700);
     m_window->Show();
     Start(tree.Root());
-    InventoryListCtrl* list = m_window->m_listCtrl;
+    InventoryListCtrl* list = m_window->ListCtrl();
     ASSERT_EQ(list->RowCount(), 2);
     ASSERT_EQ(list->RowSize(0), wxT("11.00 GB"));
     EXPECT_EQ(list->GetColumnWidth(1), m_window->FromDIP(150));
     const int sizeText = list->GetTextExtent(wxT("11.00 GB")).x;
     EXPECT_GE(list->GetColumnWidth(1), sizeText + m_window->FromDIP(12));
 
-    for (wxWindow* child : m_window->m_sidePanel->GetChildren())
+    for (wxWindow* child : m_window->SidePanel()->GetChildren())
     {
         wxStaticText* text = dynamic_cast<wxStaticText*>(child);
         if (!text)

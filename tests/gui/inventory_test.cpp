@@ -101,7 +101,7 @@ protected:
 
     void Start(const std::string& path)
     {
-        m_window->m_dirPicker->SetPath(wxString::FromUTF8(path));
+        m_window->DirPicker()->SetPath(wxString::FromUTF8(path));
         PressStart();
     }
 
@@ -129,16 +129,16 @@ protected:
         Activate(row);
     }
 
-    InventoryListCtrl* List() const { return m_window->m_listCtrl; }
+    InventoryListCtrl* List() const { return m_window->ListCtrl(); }
     // The summary line as written: where the window is too narrow for it,
     // its path is shortened on screen and the whole line is its tooltip.
     wxString Summary() const
     {
-        const wxString shown = m_window->m_summaryText->GetLabelText();
-        const wxString tip = m_window->m_summaryText->GetToolTipText();
+        const wxString shown = m_window->SummaryText()->GetLabelText();
+        const wxString tip = m_window->SummaryText()->GetToolTipText();
         return shown.Contains(wxT("...")) && !tip.empty() ? tip.BeforeFirst('\n') : shown;
     }
-    wxString Picker() const { return m_window->m_dirPicker->GetPath(); }
+    wxString Picker() const { return m_window->DirPicker()->GetPath(); }
 
     std::vector<Row> Rows() const
     {
@@ -165,7 +165,7 @@ protected:
         return names;
     }
 
-    const Item& ItemAt(long id) { return *m_window->m_items[id]; }
+    const Item& ItemAt(long id) { return *m_window->Items().Find(id); }
 
     // Enter as the list gets it: in the window that holds the rows, or, from
     // the native Windows control, as the key event it reports.
@@ -227,8 +227,8 @@ TEST_F(InventoryTest, StartRecordsTheFolderAndItsEntries)
 
     const std::vector<wxString> order = ExpectedOrder(top);
     ASSERT_EQ(Names(), order);
-    EXPECT_EQ(m_window->m_nextId, 6);
-    EXPECT_EQ(m_window->m_items.size(), 6u);
+    EXPECT_EQ(m_window->NextId(), 6);
+    EXPECT_EQ(m_window->Items().size(), 6u);
 
     const Item& root = ItemAt(0);
     EXPECT_TRUE(root.isFolder);
@@ -257,12 +257,12 @@ TEST_F(InventoryTest, StartRecordsTheFolderAndItsEntries)
 
     m_window->ClearContent();
     m_window->ClearContent();
-    EXPECT_EQ(m_window->m_nextId, 0);
-    EXPECT_TRUE(m_window->m_items.empty());
+    EXPECT_EQ(m_window->NextId(), 0);
+    EXPECT_TRUE(m_window->Items().empty());
 
     Start(top);
     Start(top);
-    EXPECT_EQ(m_window->m_nextId, 6);
+    EXPECT_EQ(m_window->NextId(), 6);
     EXPECT_EQ(ItemAt(0).parentId, 0);
     EXPECT_EQ(ItemAt(0).children.size(), 5u);
 }
@@ -447,7 +447,7 @@ TEST_F(InventoryTest, DrillDownAndBackFromMemory)
     Open(wxT("sub"));
     EXPECT_EQ(Rows().size(), 3u);
     EXPECT_EQ(CurrentRow(), 0);
-    const long nextId = m_window->m_nextId;
+    const long nextId = m_window->NextId();
 
     Open(wxT("deeper"));
     rows = Rows();
@@ -455,7 +455,7 @@ TEST_F(InventoryTest, DrillDownAndBackFromMemory)
     EXPECT_NE(rows[0].data, 0); // the parent row leads to "sub"
     Activate(0);
     EXPECT_EQ(Names()[0], wxT(".."));
-    EXPECT_EQ(m_window->m_nextId, nextId + 1);
+    EXPECT_EQ(m_window->NextId(), nextId + 1);
     EXPECT_EQ(CurrentRow(), List()->FindRow(wxT("deeper")));
 
     // Enter acts on the current row: the folder just left, opened again.
@@ -472,7 +472,7 @@ TEST_F(InventoryTest, DrillDownAndBackFromMemory)
     // Start from the folder navigation left in the picker.
     Start(Picker().ToStdString());
     EXPECT_EQ(List()->FindRow(wxT("..")), -1);
-    EXPECT_EQ(m_window->m_nextId, 4); // sub, deeper, y, later
+    EXPECT_EQ(m_window->NextId(), 4); // sub, deeper, y, later
     EXPECT_EQ(wxString(m_window->ItemPath(0)), wxString::FromUTF8(Join(top, "sub")));
 }
 
@@ -506,7 +506,7 @@ TEST_F(InventoryTest, HiddenEntriesFollowTheCheckBox)
     EXPECT_EQ(Rows()[List()->FindRow(wxT("sub"))].size, wxT("0.00 MB"));
     EXPECT_EQ(Summary(), wxString::FromUTF8(top) + wxT(": 2 items,   11 B total"));
 
-    m_window->m_hiddenCheckBox->SetValue(true);
+    m_window->HiddenCheckBox()->SetValue(true);
     Start(top);
     EXPECT_EQ(List()->GetItemCount(), 4);
     EXPECT_NE(List()->FindRow(wxT(".hidden")), -1);
@@ -553,7 +553,7 @@ TEST_F(InventoryTest, FolderThatCannotBeOpened)
     // The path in the box is escaped as in the list: a direction override
     // cannot turn the text around it.
     const wxString reversing = wxString::FromUTF8(top) + Sep() + wxT("gone\u202Eevil\nname");
-    m_window->m_dirPicker->GetTextCtrl()->ChangeValue(reversing);
+    m_window->DirPicker()->GetTextCtrl()->ChangeValue(reversing);
     PressStart();
     ASSERT_EQ(g_messages.size(), 4u);
     EXPECT_EQ(g_messages[3].text,
@@ -695,7 +695,7 @@ TEST_F(InventoryTest, TypedPathIsWhatStartScans)
 {
     m_tree.File("typed/inner", 7);
     const fs::path before = fs::current_path();
-    wxTextCtrl* field = m_window->m_dirPicker->GetTextCtrl();
+    wxTextCtrl* field = m_window->DirPicker()->GetTextCtrl();
     ASSERT_TRUE(field);
 
     const auto type = [field](const wxString& text) {
@@ -795,7 +795,7 @@ TEST_F(InventoryTest, RealSystemFolderAgreesWithTheReference)
     const char* bytes = std::getenv("VORLUND_REAL_BYTES");
     if (!folder || !bytes)
         GTEST_SKIP() << "run by tests/real_system_test.sh";
-    m_window->m_hiddenCheckBox->SetValue(true);
+    m_window->HiddenCheckBox()->SetValue(true);
     Start(folder);
     ASSERT_TRUE(ItemAt(0).scanned);
     EXPECT_EQ(ItemAt(0).size, std::stoull(bytes));
@@ -837,7 +837,7 @@ TEST_F(InventoryTest, LongNamesStayWithinTheScreen)
         deep += "/" + std::string(200, static_cast<char>('a' + i));
     m_tree.File(deep + "/" + name, 5);
     // Typed into the field, which takes a path of any length.
-    m_window->m_dirPicker->GetTextCtrl()->ChangeValue(wxString::FromUTF8(m_tree.Path(deep)));
+    m_window->DirPicker()->GetTextCtrl()->ChangeValue(wxString::FromUTF8(m_tree.Path(deep)));
     PressStart();
     ASSERT_EQ(Names(), std::vector<wxString>{wxString::FromUTF8(name)});
 
@@ -856,15 +856,15 @@ TEST_F(InventoryTest, LongNamesStayWithinTheScreen)
     }
 
     const wxString whole = wxString::FromUTF8(m_tree.Path(deep)) + wxT(": 1 items,    5 B total");
-    const wxString shown = m_window->m_summaryText->GetLabelText();
+    const wxString shown = m_window->SummaryText()->GetLabelText();
     EXPECT_TRUE(shown.EndsWith(wxT(": 1 items,    5 B total"))) << shown;
     EXPECT_TRUE(shown.StartsWith(whole.Left(10)) && shown.Contains(wxT("...")) &&
                 shown.length() < whole.length())
         << shown;
-    wxClientDC line(m_window->m_summaryText);
-    line.SetFont(m_window->m_summaryText->GetFont());
-    EXPECT_LE(line.GetTextExtent(shown).x, m_window->m_summaryText->GetClientSize().x);
-    EXPECT_EQ(m_window->m_summaryText->GetToolTipText(), whole);
+    wxClientDC line(m_window->SummaryText());
+    line.SetFont(m_window->SummaryText()->GetFont());
+    EXPECT_LE(line.GetTextExtent(shown).x, m_window->SummaryText()->GetClientSize().x);
+    EXPECT_EQ(m_window->SummaryText()->GetToolTipText(), whole);
 }
 
 // Folders that could not be read in full keep their size and colour and
@@ -907,7 +907,7 @@ TEST_F(InventoryTest, UnreadableFoldersAreMarked)
         EXPECT_EQ(List()->RowColour(List()->FindRow(wxT("secret"))), folderUnder1GB);
         EXPECT_EQ(Summary(), top + wxT(": 4 items, 1.00 MB total (some folders could not be read)"));
         // Where the user looks, the marks are explained.
-        EXPECT_TRUE(m_window->m_summaryText->GetToolTipText().Contains(wxT("no access")));
+        EXPECT_TRUE(m_window->SummaryText()->GetToolTipText().Contains(wxT("no access")));
     };
 
     Start(m_tree.Path("top"));
@@ -924,7 +924,7 @@ TEST_F(InventoryTest, UnreadableFoldersAreMarked)
     // A folder read in full says nothing more; its tooltip is the line.
     Open(wxT("open"));
     EXPECT_EQ(Summary(), top + Sep() + wxT("open: 1 items, 1024 KB total"));
-    EXPECT_EQ(m_window->m_summaryText->GetToolTipText(), Summary());
+    EXPECT_EQ(m_window->SummaryText()->GetToolTipText(), Summary());
 #ifdef _WIN32
     vorlund::testhooks::failFolderRead = nullptr;
 #endif
@@ -1095,8 +1095,8 @@ TEST_F(LiveScanTest, WindowLivesAndShowsProgressUntilEscapeStopsStart)
     EXPECT_TRUE(m_window->ScanStopped());
     EXPECT_EQ(StartLabel(), wxT("Start"));
     EXPECT_EQ(List()->RowCount(), 0);
-    EXPECT_TRUE(m_window->m_items.empty());
-    EXPECT_EQ(m_window->m_nextId, 0);
+    EXPECT_TRUE(m_window->Items().empty());
+    EXPECT_EQ(m_window->NextId(), 0);
     EXPECT_EQ(Summary(), wxString::FromUTF8(m_top) + wxT(": scan stopped"));
 
     // Outside a scan Escape does nothing; a new Start works at once.
@@ -1120,19 +1120,19 @@ TEST_F(LiveScanTest, StopAnswersWhileTheWalkIsStuckAndOtherInputIsDropped)
             return;
         // Clicks elsewhere are not acted on.
         wxCommandEvent check(wxEVT_CHECKBOX, ID_CHECKBOX);
-        check.SetEventObject(m_window->m_hiddenCheckBox);
+        check.SetEventObject(m_window->HiddenCheckBox());
         check.SetInt(1);
-        m_window->m_hiddenCheckBox->GetEventHandler()->ProcessEvent(check);
+        m_window->HiddenCheckBox()->GetEventHandler()->ProcessEvent(check);
         wxMouseEvent click(wxEVT_LEFT_DOWN);
-        click.SetEventObject(m_window->m_hiddenCheckBox);
-        EXPECT_TRUE(m_window->m_hiddenCheckBox->GetEventHandler()->ProcessEvent(click));
+        click.SetEventObject(m_window->HiddenCheckBox());
+        EXPECT_TRUE(m_window->HiddenCheckBox()->GetEventHandler()->ProcessEvent(click));
         stopped = Clock::now();
         PressStart(); // the button reads Stop
     });
     Start(m_top);
     EXPECT_LT(Clock::now() - stopped, std::chrono::milliseconds(200));
     EXPECT_TRUE(m_window->ScanStopped());
-    EXPECT_FALSE(m_window->m_hiddenCheckBox->GetValue());
+    EXPECT_FALSE(m_window->HiddenCheckBox()->GetValue());
     EXPECT_TRUE(g_messages.empty());
     EXPECT_EQ(List()->RowCount(), 0);
 }
@@ -1144,7 +1144,7 @@ TEST_F(LiveScanTest, StoppedDrillDownGoesBackToTheParent)
     m_tree.File("top/d0/deeper/g", 10);
     Start(m_top);
     const std::vector<wxString> before = Names();
-    const long nextId = m_window->m_nextId;
+    const long nextId = m_window->NextId();
     const long row = List()->FindRow(wxT("d0"));
     const long id = List()->RowData(row);
     const std::uint64_t size = ItemAt(id).size;
@@ -1164,8 +1164,8 @@ TEST_F(LiveScanTest, StoppedDrillDownGoesBackToTheParent)
     EXPECT_FALSE(ItemAt(id).scanned);
     EXPECT_TRUE(ItemAt(id).children.empty());
     EXPECT_EQ(ItemAt(id).size, size);
-    EXPECT_EQ(m_window->m_nextId, nextId);
-    EXPECT_EQ(m_window->m_items.size(), static_cast<size_t>(nextId));
+    EXPECT_EQ(m_window->NextId(), nextId);
+    EXPECT_EQ(m_window->Items().size(), static_cast<size_t>(nextId));
 
     NormalWalk();
     Open(wxT("d0"));
@@ -1259,7 +1259,7 @@ TEST_F(LiveScanTest, HungShareHoldsUpNeitherTheWindowNorWhatComesAfter)
     NormalWalk();
     wxTheApp->Yield(true);
     EXPECT_EQ(List()->RowCount(), 0);
-    EXPECT_TRUE(m_window->m_items.empty());
+    EXPECT_TRUE(m_window->Items().empty());
     EXPECT_EQ(Summary(), summary);
 }
 #endif

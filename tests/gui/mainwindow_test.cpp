@@ -24,23 +24,23 @@ using MainWindowTest = WindowFixture;
 
 TEST_F(MainWindowTest, StartsEmptyWithTheDocumentsFolderPicked)
 {
-    ASSERT_NE(m_window->m_dirPicker, nullptr);
-    ASSERT_NE(m_window->m_hiddenCheckBox, nullptr);
-    ASSERT_NE(m_window->m_listCtrl, nullptr);
-    ASSERT_NE(m_window->m_sidePanel, nullptr);
-    ASSERT_NE(m_window->m_summaryText, nullptr);
+    ASSERT_NE(m_window->DirPicker(), nullptr);
+    ASSERT_NE(m_window->HiddenCheckBox(), nullptr);
+    ASSERT_NE(m_window->ListCtrl(), nullptr);
+    ASSERT_NE(m_window->SidePanel(), nullptr);
+    ASSERT_NE(m_window->SummaryText(), nullptr);
 
-    EXPECT_EQ(m_window->m_dirPicker->GetPath(),
+    EXPECT_EQ(m_window->DirPicker()->GetPath(),
               wxStandardPaths::Get().GetDocumentsDir());
-    EXPECT_FALSE(m_window->m_hiddenCheckBox->GetValue());
-    EXPECT_TRUE(m_window->m_listCtrl->InReportView());
-    EXPECT_EQ(m_window->m_listCtrl->GetColumnCount(), 0);
-    EXPECT_EQ(m_window->m_listCtrl->GetItemCount(), 0);
-    EXPECT_EQ(m_window->m_listCtrl->GetImageList(wxIMAGE_LIST_SMALL),
-              m_window->m_imageList);
-    EXPECT_TRUE(m_window->m_summaryText->GetLabel().empty());
-    EXPECT_EQ(m_window->m_nextId, 0);
-    EXPECT_TRUE(m_window->m_items.empty());
+    EXPECT_FALSE(m_window->HiddenCheckBox()->GetValue());
+    EXPECT_TRUE(m_window->ListCtrl()->InReportView());
+    EXPECT_EQ(m_window->ListCtrl()->GetColumnCount(), 0);
+    EXPECT_EQ(m_window->ListCtrl()->GetItemCount(), 0);
+    EXPECT_EQ(m_window->ListCtrl()->GetImageList(wxIMAGE_LIST_SMALL),
+              m_window->ImageList());
+    EXPECT_TRUE(m_window->SummaryText()->GetLabel().empty());
+    EXPECT_EQ(m_window->NextId(), 0);
+    EXPECT_TRUE(m_window->Items().empty());
     EXPECT_EQ(m_window->GetTitle(), wxT("Vorlund test"));
 }
 
@@ -55,16 +55,16 @@ TEST_F(MainWindowTest, CannotShrinkBelowItsFittedSize)
 TEST_F(MainWindowTest, GrowsInTheListColumnAndRowOnly)
 {
     wxWindow* start = m_window->FindWindow(ID_BUTTON);
-    const wxSize listBefore = m_window->m_listCtrl->GetSize();
-    const wxSize panelBefore = m_window->m_sidePanel->GetSize();
+    const wxSize listBefore = m_window->ListCtrl()->GetSize();
+    const wxSize panelBefore = m_window->SidePanel()->GetSize();
     const wxSize startBefore = start->GetSize();
 
     m_window->SetSize(m_window->GetSize() + wxSize(200, 100));
     m_window->Layout();
 
-    EXPECT_EQ(m_window->m_listCtrl->GetSize(), listBefore + wxSize(200, 100));
-    EXPECT_EQ(m_window->m_sidePanel->GetSize().x, panelBefore.x);
-    EXPECT_EQ(m_window->m_sidePanel->GetSize().y, panelBefore.y + 100);
+    EXPECT_EQ(m_window->ListCtrl()->GetSize(), listBefore + wxSize(200, 100));
+    EXPECT_EQ(m_window->SidePanel()->GetSize().x, panelBefore.x);
+    EXPECT_EQ(m_window->SidePanel()->GetSize().y, panelBefore.y + 100);
     EXPECT_EQ(start->GetSize(), startBefore);
 
     wxWindow* quit = m_window->FindWindow(ID_BUTTON_QUIT);
@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, LegendShowsTheNineClassesInTheirColours)
     };
 
     std::vector<wxStaticText*> texts;
-    for (wxWindow* child : m_window->m_sidePanel->GetChildren())
+    for (wxWindow* child : m_window->SidePanel()->GetChildren())
         if (wxStaticText* text = dynamic_cast<wxStaticText*>(child))
             texts.push_back(text);
     ASSERT_EQ(texts.size(), 12u); // note, title, nine entries, hint
@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, EmphasisAndLinkFonts)
     EXPECT_EQ(start->GetForegroundColour(), wxColour(128, 0, 0));
 
     wxWindow* title = nullptr;
-    for (wxWindow* child : m_window->m_sidePanel->GetChildren())
+    for (wxWindow* child : m_window->SidePanel()->GetChildren())
         if (child->GetLabel() == wxT("Legend:"))
             title = child;
     ASSERT_NE(title, nullptr);
@@ -222,16 +222,16 @@ TEST_F(MainWindowTest, BottomRowTexts)
 TEST(MainWindowConstruction, DefaultConstructorOnlyInitialises)
 {
     MainWindow window;
-    EXPECT_EQ(window.m_dirPicker, nullptr);
-    EXPECT_EQ(window.m_hiddenCheckBox, nullptr);
-    EXPECT_EQ(window.m_listCtrl, nullptr);
-    EXPECT_EQ(window.m_sidePanel, nullptr);
-    EXPECT_EQ(window.m_summaryText, nullptr);
-    ASSERT_NE(window.m_imageList, nullptr);
-    EXPECT_EQ(window.m_imageList->GetImageCount(), 2);
-    EXPECT_EQ(window.m_imageList->GetSize(), wxSize(16, 16));
-    EXPECT_EQ(window.m_nextId, 0);
-    EXPECT_TRUE(window.m_items.empty());
+    EXPECT_EQ(window.DirPicker(), nullptr);
+    EXPECT_EQ(window.HiddenCheckBox(), nullptr);
+    EXPECT_EQ(window.ListCtrl(), nullptr);
+    EXPECT_EQ(window.SidePanel(), nullptr);
+    EXPECT_EQ(window.SummaryText(), nullptr);
+    ASSERT_NE(window.ImageList(), nullptr);
+    EXPECT_EQ(window.ImageList()->GetImageCount(), 2);
+    EXPECT_EQ(window.ImageList()->GetSize(), wxSize(16, 16));
+    EXPECT_EQ(window.NextId(), 0);
+    EXPECT_TRUE(window.Items().empty());
 }
 
 TEST_F(MainWindowTest, IconResourcesAnswerOnlyForFolder)

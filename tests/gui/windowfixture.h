@@ -34,7 +34,7 @@ protected:
         for (wxWindow* child : m_window->GetChildren())
         {
             controls.push_back(child);
-            if (child == m_window->m_sidePanel)
+            if (child == m_window->SidePanel())
                 for (wxWindow* inner : child->GetChildren())
                     controls.push_back(inner);
         }

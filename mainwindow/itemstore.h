@@ -1,0 +1,132 @@
+// The item store: what the window knows of the file system since the last
+// Start, one Item for the starting folder and for every folder and file a
+// scan has listed, each under its identifier.
+#ifndef VORLUND_MAINWINDOW_ITEMSTORE_H
+#define VORLUND_MAINWINDOW_ITEMSTORE_H
+
+#include "core/folderlisting.h"
+#include "mainwindow/disktext.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// An item's identifier: dense, from 0 up in the order the items were made;
+// the starting folder is 0. A list row holds its item's identifier.
+typedef std::int32_t ItemId;
+
+// The identifiers of a folder's children, in the order its scan recorded
+// them. A scan gives a folder's children one identifier after the other,
+// so they are held as a range.
+class ChildIds
+{
+public:
+    std::size_t size() const { return static_cast<std::size_t>(m_count); }
+    bool empty() const { return m_count == 0; }
+    ItemId operator[](std::size_t i) const { return m_first + static_cast<ItemId>(i); }
+    // Whether `id` is one of them.
+    bool Holds(ItemId id) const { return id >= m_first && id < m_first + m_count; }
+    // Appends `id`, which follows the last one (any id when empty).
+    void Add(ItemId id)
+    {
+        if (m_count == 0)
+            m_first = id;
+        ++m_count;
+    }
+    void Clear() { m_first = m_count = 0; }
+
+private:
+    ItemId m_first = 0;
+    ItemId m_count = 0;
+};
+
+// One scanned folder or file. Its path is made on demand from its parent's
+// and its name (ItemStore::PathOf); its name points into the block of names
+// of the scan that found it, which the store keeps. A million items take
+// some 32 bytes each, and their names.
+struct Item
+{
+    Item()
+        : size(0), parentId(0), isFolder(false), scanned(false), complete(true),
+          noAccess(false), isLink(false), levelComplete(true)
+    {
+    }
+
+    DiskName name;      // the entry's own name; empty for the starting folder
+    std::uint64_t size; // a file's length or a link's own; a folder's total,
+                        // or the sum of what its own scan listed
+    ChildIds children;
+    ItemId parentId;
+    bool isFolder : 1;
+    bool scanned : 1;
+    // False when something below could not be read (a folder without
+    // permission, say): `size` is then what could be read, less than the
+    // whole. A folder is incomplete when any of its entries is.
+    bool complete : 1;
+    // A folder that could not be opened at all, or a file whose size could
+    // not be asked for.
+    bool noAccess : 1;
+    // A symbolic link (Windows: a junction or another reparse point that
+    // names a place); a folder when it names one. Its size is its own
+    // length, which a visit to its target does not change.
+    bool isLink : 1;
+    // Whether the folder's own level, as its scan listed it, was read in
+    // full: what its summary line says. The same as `complete` but for a
+    // link, whose row keeps what its parent's scan gave it.
+    bool levelComplete : 1;
+};
+
+// The items by identifier, and the names they point at, a block per scan.
+// Items are added one after the other and forgotten from an identifier on,
+// or all at once.
+class ItemStore
+{
+public:
+    // The item under `id`, or null when there is none.
+    Item* Find(ItemId id)
+    {
+        return id >= 0 && static_cast<std::size_t>(id) < m_items.size() ? &m_items[id]
+                                                                        : nullptr;
+    }
+    const Item* Find(ItemId id) const { return const_cast<ItemStore*>(this)->Find(id); }
+    std::size_t size() const { return m_items.size(); }
+    bool empty() const { return m_items.empty(); }
+    // The identifier the next item gets.
+    ItemId NextId() const { return static_cast<ItemId>(m_items.size()); }
+
+    // Makes `path` (the file system's bytes) the starting folder, with
+    // nothing else in the store: identifier 0, its own parent.
+    ItemId StartAt(const std::string& path);
+    // Records `item` under NextId(); answers that identifier.
+    ItemId Add(const Item& item)
+    {
+        m_items.push_back(item);
+        return static_cast<ItemId>(m_items.size() - 1);
+    }
+    // Forgets the items from `id` on.
+    void TruncateTo(ItemId id);
+    // Forgets every item, name and path.
+    void Clear();
+
+    // Keeps the names of a scan's listing, which items point into.
+    void KeepNames(vorlund::NameBlocks&& names);
+    // What asking for the size of the file `id` failed with (errno, or the
+    // system's error code on Windows); 0 when it did not fail.
+    void SetError(ItemId id, int error) { m_errors[id] = error; }
+    int ErrorOf(ItemId id) const;
+
+    // The path of the item `id`: the starting folder's, and the names on
+    // the way down, each after a separator.
+    DiskText PathOf(ItemId id) const;
+
+private:
+    std::deque<Item> m_items;
+    std::vector<vorlund::NameBlocks> m_names;
+    std::unordered_map<ItemId, int> m_errors;
+    std::string m_rootPath; // the starting folder's
+};
+
+#endif

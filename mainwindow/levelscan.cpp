@@ -1,0 +1,129 @@
+// MainWindow: the scan of one folder level, and what each of its outcomes
+// leaves in the store and the window.
+#include "mainwindow/mainwindow.h"
+
+#include "mainwindow/disktext.h"
+#include "mainwindow/inventorylistctrl.h"
+#include "mainwindow/scansession.h"
+
+#include <wx/filename.h>
+#include <wx/stattext.h>
+
+ScanStages* MainWindow::s_scanStages = nullptr;
+
+void MainWindow::ClearContent()
+{
+    m_items.Clear();
+    m_nameWidths.clear();
+}
+
+long MainWindow::GetContent(const wxString& path, long parentId, long id,
+                            ScanOutcome* outcome)
+{
+    PrepareList();
+    const ItemId folderId = parentId == id ? StartFolder(path) : ReopenFolder(id);
+    m_shownId = folderId;
+    const Item before = *m_items.Find(folderId);
+    const ItemId firstChildId = m_items.NextId();
+    std::uint64_t total = 0;
+    bool complete = true;
+    {
+        // Ends before anything else is shown: a message box takes input of
+        // its own, and a Quit during the scan ends the window after it.
+        ScanSession session(*this, folderId, m_listCtrl->RowCount());
+        m_lastOutcome = session.Run();
+        total = session.LevelTotal();
+        complete = session.LevelComplete();
+    }
+    if (outcome)
+        *outcome = m_lastOutcome;
+    switch (m_lastOutcome)
+    {
+    case ScanOutcome::Done:
+        FinishLevel(folderId, total, complete);
+        return folderId;
+    case ScanOutcome::NotOpened:
+        ReportNotOpened(path);
+        return -1;
+    case ScanOutcome::Stopped:
+        TakeBack(folderId, firstChildId, before, path);
+        return -1;
+    }
+    return -1;
+}
+
+// The starting folder: the store holds it alone, as identifier 0, its
+// path as typed made whole (no trailing separator, but for a root).
+ItemId MainWindow::StartFolder(const wxString& path)
+{
+    const wxFileName name = wxFileName::DirName(path);
+    return m_items.StartAt(ToDisk(name.GetPath(wxPATH_GET_VOLUME)));
+}
+
+// A folder of the store opened for the first time, under its ".." row.
+ItemId MainWindow::ReopenFolder(ItemId id)
+{
+    AddParentRow(m_items.Find(id)->parentId);
+    return id;
+}
+
+// The level is listed: the folder is scanned, its figure is what the level
+// lists, and the list shows it whole.
+void MainWindow::FinishLevel(ItemId folderId, std::uint64_t total, bool complete)
+{
+    Item& folder = *m_items.Find(folderId);
+    folder.scanned = true;
+    folder.levelComplete = complete;
+    if (!folder.isLink)
+    {
+        // What the level lists replaces the total its parent's scan found
+        // (hidden entries left out, say); a link keeps its own length.
+        folder.size = total;
+        folder.complete = complete;
+    }
+    m_nameWidths[folderId] = m_listCtrl->NameWidth();
+    FitColumns();
+    m_listCtrl->Update();
+    WriteSummary(ItemPath(folderId), folder.children.size(), total, complete);
+    FocusFirstRow();
+}
+
+void MainWindow::ReportNotOpened(const wxString& path)
+{
+    // The size found by the parent's scan stays: it is still the best
+    // figure known, and the folder stays unscanned for a later try.
+    s_messageBox(wxT("Unable to opet directory ") + Displayable(path),
+                 wxT("Message"), wxOK | wxCENTRE);
+    FocusFirstRow(); // the parent row, if any: the way back
+}
+
+// Takes back what a stopped scan had recorded: nothing half counted stays.
+// A stopped Start leaves the store and the list empty; a stopped drill-down
+// gives the folder back what its parent's scan found, leaves it unscanned
+// and shows the parent again, the folder as its current row.
+void MainWindow::TakeBack(ItemId folderId, ItemId firstChildId, const Item& before,
+                          const wxString& path)
+{
+    m_items.TruncateTo(firstChildId);
+    Item& folder = *m_items.Find(folderId);
+    folder = before;
+    if (folder.parentId != folderId)
+    {
+        DisplayList(folder.parentId, folderId);
+        return;
+    }
+    ClearContent();
+    PrepareList();
+    m_shownId = -1;
+    m_summaryText->UnsetToolTip();
+    m_summaryPath.clear();
+    m_summaryTail.clear();
+    m_summaryText->SetLabelText(Displayable(path) + wxT(": scan stopped"));
+    m_listCtrl->TakeFocus();
+}
+
+void MainWindow::StopScan()
+{
+    if (m_session)
+        m_session->Stop();
+}

@@ -1,0 +1,354 @@
+// MainWindow: the session of a scan of one level, and the filter that holds
+// the user's input meanwhile.
+#include "mainwindow/scansession.h"
+
+#include "core/sizeclass.h"
+#include "mainwindow/disktext.h"
+#include "mainwindow/inventorylistctrl.h"
+#include "mainwindow/scanstages.h"
+
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/checkbox.h>
+#include <wx/eventfilter.h>
+#include <wx/evtloop.h>
+#include <wx/intl.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// How long the window may go without handling its events during a scan,
+// how often the progress line changes, and how often the rows added are
+// painted while subfolders' totals come in: a repaint lays out every
+// visible row again, and after every row it cost many times the scan
+// itself in a folder of many small subfolders.
+const auto kTurnEvery = std::chrono::milliseconds(20);
+const auto kProgressEvery = std::chrono::milliseconds(150);
+const auto kRepaintEvery = std::chrono::milliseconds(40);
+// Files' rows added, and their names measured, between two looks at the
+// clock.
+const std::size_t kRowsAtOnce = 1024;
+
+bool IsKey(wxEventType type)
+{
+    return type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN ||
+           type == wxEVT_KEY_UP || type == wxEVT_CHAR;
+}
+
+bool IsClick(wxEventType type)
+{
+    return type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP || type == wxEVT_LEFT_DCLICK;
+}
+
+// User input that acts on nothing: the pointer moving (tooltips), the
+// wheel (the list scrolls to show what has come).
+bool IsHarmless(wxEventType type)
+{
+    return type == wxEVT_MOTION || type == wxEVT_ENTER_WINDOW ||
+           type == wxEVT_LEAVE_WINDOW || type == wxEVT_MOUSEWHEEL;
+}
+
+// What the toolkit reports as user input but keeps its own books by:
+// windows made and gone, the focus having moved, the state of controls.
+bool IsBookkeeping(wxEventType type)
+{
+    return type == wxEVT_CREATE || type == wxEVT_DESTROY ||
+           type == wxEVT_CHILD_FOCUS || type == wxEVT_UPDATE_UI;
+}
+
+} // namespace
+
+// While a scan runs, of the user's input only what stops the scan or ends
+// the window acts: Stop (Start's button, Escape), Quit and closing; Quit
+// and closing end the window once the scan has stopped. The pointer and
+// the wheel move, and the buttons can be pressed, by the mouse and by the
+// keyboard when they have the focus. Every other key, click, command,
+// context menu, text edit or accelerator is held and not kept for later.
+// Events that are not the user's (painting, sizing, timers, the toolkit's
+// own calls) pass.
+class MainWindow::ScanSession::InputFilter : public wxEventFilter
+{
+public:
+    InputFilter(MainWindow& window, ScanSession& session)
+        : m_window(window), m_session(session)
+    {
+    }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_BUTTON && event.GetId() == ID_BUTTON)
+            return Done([this] { m_session.Stop(); });
+        if (type == wxEVT_BUTTON && event.GetId() == ID_BUTTON_QUIT)
+            return Done([this] { m_session.EndAfter(ID_BUTTON_QUIT); });
+        if (type == wxEVT_CLOSE_WINDOW && event.GetEventObject() == &m_window)
+            return Done([this] { m_session.EndAfter(wxID_CANCEL); });
+        if (event.GetEventCategory() != wxEVT_CATEGORY_USER_INPUT)
+            return Event_Skip;
+        if (IsHarmless(type) || IsBookkeeping(type))
+            return Event_Skip;
+        // Escape goes on to the window's keys, which stop the scan.
+        if (IsKey(type) && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE)
+            return Event_Skip;
+        if ((IsKey(type) || IsClick(type)) && OnButtons(event))
+            return Event_Skip;
+        return Event_Processed;
+    }
+
+private:
+    template <typename Action>
+    int Done(Action action)
+    {
+        action();
+        return Event_Processed;
+    }
+
+    bool OnButtons(const wxEvent& event) const
+    {
+        const wxWindow* target = wxDynamicCast(event.GetEventObject(), wxWindow);
+        return target && (target->GetId() == ID_BUTTON ||
+                          target->GetId() == ID_BUTTON_QUIT) &&
+               target->GetParent() == &m_window;
+    }
+
+    MainWindow& m_window;
+    ScanSession& m_session;
+};
+
+MainWindow::ScanSession::ScanSession(MainWindow& window, ItemId folderId, unsigned firstRow)
+    : m_window(window),
+      m_folderId(folderId),
+      m_row(firstRow),
+      m_scan(window.ItemPath(folderId).Bytes(), window.m_hiddenCheckBox->GetValue()),
+      m_filter(std::make_unique<InputFilter>(window, *this))
+{
+    if (!wxEventLoopBase::GetActive())
+    {
+        m_ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        m_activator = std::make_unique<wxEventLoopActivator>(m_ownLoop.get());
+    }
+    m_lastTurn = m_lastProgress = Clock::now();
+    if (wxWindow* start = m_window.FindWindow(ID_BUTTON))
+        start->SetLabel(_("Stop"));
+    m_window.m_session = this;
+    wxEvtHandler::AddFilter(m_filter.get());
+}
+
+MainWindow::ScanSession::~ScanSession()
+{
+    wxEvtHandler::RemoveFilter(m_filter.get());
+    m_window.m_session = nullptr;
+    if (wxWindow* start = m_window.FindWindow(ID_BUTTON))
+        start->SetLabel(_("Start"));
+    if (const int code = m_endCode)
+    {
+        MainWindow* window = &m_window;
+        window->CallAfter([window, code] {
+            if (window->IsModal())
+                window->EndModal(code);
+        });
+    }
+}
+
+void MainWindow::ScanSession::Stop()
+{
+    m_scan.Stop();
+}
+
+void MainWindow::ScanSession::EndAfter(int code)
+{
+    m_endCode = code;
+    Stop();
+}
+
+ScanOutcome MainWindow::ScanSession::Run()
+{
+    bool listed;
+    {
+        StageClock clock(&ScanStages::read);
+        listed = WaitFor([this] { return m_scan.Listed(); });
+    }
+    if (!listed)
+        return ScanOutcome::Stopped;
+    const vorlund::FolderListing& listing = m_scan.Listing();
+    if (!listing.opened)
+    {
+        m_error = listing.error;
+        return ScanOutcome::NotOpened;
+    }
+    m_levelComplete = listing.missed == 0;
+    m_lastRepaint = Clock::time_point(); // the first row at once
+    if (!AddSubfolders() || !AddFiles())
+        return ScanOutcome::Stopped;
+    m_window.m_items.KeepNames(std::move(m_scan.TakeListing().names));
+    return ScanOutcome::Done;
+}
+
+ItemId MainWindow::ScanSession::Record(Item child)
+{
+    StageClock clock(&ScanStages::store);
+    m_levelComplete = m_levelComplete && child.complete;
+    m_levelTotal += child.size;
+    child.parentId = m_folderId;
+    const ItemId id = m_window.m_items.Add(child);
+    m_window.m_items.Find(m_folderId)->children.Add(id);
+    return id;
+}
+
+bool MainWindow::ScanSession::AddSubfolders()
+{
+    const vorlund::FolderListing& listing = m_scan.Listing();
+    const std::vector<std::size_t>& subfolders = m_scan.Subfolders();
+    for (std::size_t i = 0; i < subfolders.size(); ++i)
+    {
+        bool done;
+        {
+            StageClock clock(&ScanStages::totals);
+            done = WaitFor([this, i] { return m_scan.TotalsDone() > i; });
+        }
+        if (!done)
+            return false;
+        const vorlund::FolderEntry& entry = listing.entries[subfolders[i]];
+        const vorlund::FolderTotal total = m_scan.SubfolderTotal(i);
+        Item child;
+        child.name = DiskName(listing.Name(entry));
+        child.isFolder = true;
+        child.isLink = entry.isLink;
+        child.size = total.isFolder ? total.bytes : 0;
+        child.complete = total.missed == 0;
+        child.noAccess = !total.isFolder && total.missed > 0;
+        const ItemId id = Record(child);
+        {
+            StageClock clock(&ScanStages::rows);
+            m_window.DisplayItem(m_row++, child, id);
+        }
+        {
+            StageClock clock(&ScanStages::fit);
+            m_window.m_listCtrl->MeasureNewRows();
+        }
+        RepaintIfDue();
+    }
+    return true;
+}
+
+bool MainWindow::ScanSession::AddFiles()
+{
+    const vorlund::FolderListing& listing = m_scan.Listing();
+    const std::vector<std::size_t>& files = m_scan.Files();
+    for (std::size_t i = 0; i < files.size();)
+    {
+        // A slice: the rows go to the list together, and their names are
+        // measured before any of them is painted.
+        const std::size_t end = std::min(files.size(), i + kRowsAtOnce);
+        const ItemId first = m_window.NextId();
+        for (; i < end; ++i)
+        {
+            const vorlund::FolderEntry& entry = listing.entries[files[i]];
+            Item child;
+            child.name = DiskName(listing.Name(entry));
+            child.isLink = entry.isLink;
+            child.size = entry.size;
+            child.noAccess = !entry.sizeKnown;
+            child.complete = entry.sizeKnown;
+            const ItemId id = Record(child);
+            if (!entry.sizeKnown)
+                m_window.m_items.SetError(id, entry.error);
+        }
+        {
+            StageClock clock(&ScanStages::rows);
+            m_window.m_listCtrl->AppendRows(first, m_window.NextId() - first);
+            m_row += static_cast<unsigned>(m_window.NextId() - first);
+        }
+        {
+            StageClock clock(&ScanStages::fit);
+            m_window.m_listCtrl->MeasureNewRows();
+        }
+        if (!Breathe())
+            return false;
+    }
+    return true;
+}
+
+void MainWindow::ScanSession::RepaintIfDue()
+{
+    const auto now = Clock::now();
+    if (now - m_lastRepaint < kRepaintEvery)
+        return;
+    m_lastRepaint = now;
+    if (s_scanStages)
+        ++s_scanStages->repaints;
+    {
+        StageClock clock(&ScanStages::fit);
+        m_window.FitColumns();
+    }
+    StageClock clock(&ScanStages::paint);
+    m_window.m_listCtrl->Update();
+}
+
+bool MainWindow::ScanSession::WaitFor(const std::function<bool()>& ready)
+{
+    for (;;)
+    {
+        // The window's events are handled every few milliseconds, whether
+        // answers come at once or take long: not after each answer, which in
+        // a folder of thousands of small subfolders would cost more than
+        // their totals.
+        if (!Breathe())
+            return false;
+        if (ready())
+            return true;
+        m_scan.WaitForNews(std::chrono::milliseconds(5));
+    }
+}
+
+bool MainWindow::ScanSession::Breathe()
+{
+    if (Clock::now() - m_lastTurn >= kTurnEvery)
+        TurnEventLoop();
+    return !Stopping();
+}
+
+// Handles the events waiting, paints included, and shows the progress.
+// The rows painted have their names measured: the column is fitted to
+// them first, so that no name is shown cut short.
+void MainWindow::ScanSession::TurnEventLoop()
+{
+    m_window.FitColumns();
+    wxTheApp->Yield(true);
+    if (Clock::now() - m_lastProgress >= kProgressEvery)
+        ShowProgress();
+    m_lastTurn = Clock::now();
+}
+
+// The summary line while the scan runs: the subfolder being counted, how
+// many are done, and what has been counted below them so far.
+void MainWindow::ScanSession::ShowProgress()
+{
+    m_lastProgress = Clock::now();
+    if (s_scanStages)
+        ++s_scanStages->progress;
+    m_window.m_summaryPath.clear(); // the line is the progress's until the scan ends
+    m_window.m_summaryTail.clear();
+    const vorlund::ScanProgress progress = m_scan.Progress();
+    const wxString soFar =
+        wxString::FromAscii(vorlund::FolderSizeClass(progress.bytes).text.c_str());
+    wxString text;
+    if (!m_scan.Listed())
+        text = wxString::Format(_("Reading the folder: %llu items, %s so far"),
+                                static_cast<unsigned long long>(progress.items), soFar);
+    else if (progress.done < progress.subfolders)
+        text = wxString::Format(_("Counting %s: %zu of %zu folders done, %llu items, %s so far"),
+                                Displayable(DiskText::FromBytes(progress.current)),
+                                progress.done, progress.subfolders,
+                                static_cast<unsigned long long>(progress.items), soFar);
+    else
+        text = wxString::Format(_("Listing %llu items, %s"),
+                                static_cast<unsigned long long>(m_window.m_listCtrl->RowCount()),
+                                soFar);
+    m_window.m_summaryText->SetLabelText(text);
+}
