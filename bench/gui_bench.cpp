@@ -10,9 +10,16 @@
 //  - ".." back to that folder from memory after drilling into a subfolder;
 //  - the same three on a folder of 1,000,000 files and 20 subfolders, where
 //    the floor is the folder's total alone.
+// vorlund-gui-bench --shapes VORLUND_TOTAL DATADIR RUNS: on folders of the
+// shapes real folders have (200,000 names of one width, 200,000 names in
+// several scripts, a million names of which every width comes again and
+// again), Start and ".." back to the folder from memory, each with the
+// longest time the window's event loop went unserved, beside VORLUND_TOTAL
+// run on the same folder.
 // vorlund-gui-bench --memory FOLDER: Start on FOLDER, then prints the rows
 // listed and the process's peak resident memory in KB.
-// vorlund-gui-bench --start FOLDER: one Start on FOLDER, as "seconds: S".
+// vorlund-gui-bench --start FOLDER: one Start on FOLDER, as "seconds: S",
+// and where its time went.
 // vorlund-gui-bench --live FOLDER: Start on FOLDER with the page cache
 // dropped first (as root), twice: once to its end, printing the longest
 // wait of the window's event loop and the progress updates; once stopped
@@ -28,6 +35,7 @@
 #include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -112,18 +120,51 @@ void Activate(MainWindow* window, long row)
     window->ListCtrl()->GetEventHandler()->ProcessEvent(event);
 }
 
+// Every 10 ms of the window's own loop: the longest wait between two
+// ticks, and a call of `tick` with the time since the first.
+class LoopWatch : public wxTimer
+{
+public:
+    explicit LoopWatch(std::function<void(double)> tick = {}) : m_tick(std::move(tick))
+    {
+        Start(10);
+    }
+    void Notify() override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_ticks++ == 0)
+            m_first = now;
+        else
+            longest = std::max(longest, std::chrono::duration<double>(now - m_last).count());
+        m_last = now;
+        if (m_tick)
+            m_tick(std::chrono::duration<double>(now - m_first).count());
+    }
+    double longest = 0;
+
+private:
+    std::function<void(double)> m_tick;
+    std::chrono::steady_clock::time_point m_first, m_last;
+    unsigned m_ticks = 0;
+};
+
 // Presses Start on `path` through the button's real event and processes
 // the events that follow, painting included. `afterPaint` gets the time
-// spent on the events after the handler.
-double TimeStart(const std::string& path, double* afterPaint = nullptr)
+// spent on the events after the handler; `hold`, the longest time the
+// event loop went unserved meanwhile.
+double TimeStart(const std::string& path, double* afterPaint = nullptr, double* hold = nullptr)
 {
     MainWindow* window = NewWindow();
     window->DirPicker()->SetPath(wxString::FromUTF8(path));
     double handler = 0;
+    LoopWatch watch;
+    Settle(); // a first tick
     const double seconds = Seconds([&] {
         handler = Seconds([&] { Press(window); });
         Settle();
     });
+    if (hold)
+        *hold = watch.longest;
     if (afterPaint)
         *afterPaint += seconds - handler;
     if (window->SummaryText()->GetLabel().empty())
@@ -133,8 +174,9 @@ double TimeStart(const std::string& path, double* afterPaint = nullptr)
 }
 
 // Start on `path`, a drill-down into its first subfolder, then ".." back
-// to `path` from memory, timed with the events after it.
-double TimeBack(const std::string& path)
+// to `path` from memory, timed with the events after it; `hold` gets the
+// longest time the event loop went unserved on the way back.
+double TimeBack(const std::string& path, double* hold = nullptr)
 {
     MainWindow* window = NewWindow();
     window->DirPicker()->SetPath(wxString::FromUTF8(path));
@@ -142,10 +184,18 @@ double TimeBack(const std::string& path)
     Settle();
     Activate(window, 0);
     Settle();
+    LoopWatch watch;
+    while (watch.longest == 0) // two ticks: the watch runs
+        wxTheApp->Yield(true);
+    watch.longest = 0;
     const double seconds = Seconds([&] {
         Activate(window, 0);
         Settle();
     });
+    wxMilliSleep(15);
+    Settle(); // a tick after the way back
+    if (hold)
+        *hold = watch.longest;
     delete window;
     return seconds;
 }
@@ -174,34 +224,6 @@ double TimeBareRows(int rows)
     delete dialog;
     return seconds;
 }
-
-// Every 10 ms of the window's own loop: the longest wait between two
-// ticks, and a call of `tick` with the time since the first.
-class LoopWatch : public wxTimer
-{
-public:
-    explicit LoopWatch(std::function<void(double)> tick = {}) : m_tick(std::move(tick))
-    {
-        Start(10);
-    }
-    void Notify() override
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (m_ticks++ == 0)
-            m_first = now;
-        else
-            longest = std::max(longest, std::chrono::duration<double>(now - m_last).count());
-        m_last = now;
-        if (m_tick)
-            m_tick(std::chrono::duration<double>(now - m_first).count());
-    }
-    double longest = 0;
-
-private:
-    std::function<void(double)> m_tick;
-    std::chrono::steady_clock::time_point m_first, m_last;
-    unsigned m_ticks = 0;
-};
 
 bool DropCaches()
 {
@@ -315,17 +337,55 @@ void StartStages(const std::string& flat, int runs)
                 median(&ScanStages::fit), median(&ScanStages::paint), Median(after));
 }
 
+// The wall time of `command` run as a process, its output discarded.
+double TimeCommand(const std::string& command)
+{
+    return Seconds([&] {
+        if (std::system((command + " > /dev/null").c_str()) != 0)
+            std::fprintf(stderr, "%s failed\n", command.c_str());
+    });
+}
+
+// Start and ".." back on `folder`, each with the event loop's longest
+// hold, beside `total` (vorlund-total) run on it, all interleaved.
+void ShapeFigures(const char* what, const std::string& folder, const std::string& total,
+                  int runs)
+{
+    std::vector<double> alone, start, back, startHold, backHold;
+    for (int i = 0; i < runs; ++i)
+    {
+        double hold = 0;
+        alone.push_back(TimeCommand("'" + total + "' '" + folder + "'"));
+        start.push_back(TimeStart(folder, nullptr, &hold));
+        startHold.push_back(hold);
+        back.push_back(TimeBack(folder, &hold));
+        backHold.push_back(hold);
+    }
+    std::printf("%s:\n", what);
+    Print("  vorlund-total", alone);
+    Print("  Start", start);
+    Print("  \"..\" back to it from memory", back);
+    std::printf("  Start / vorlund-total:            %.3f  (target <= 1.2)\n",
+                Median(start) / Median(alone));
+    std::printf("  \"..\" back:                        %.3f s  (target <= 0.05)\n", Median(back));
+    std::printf("  longest hold of the event loop:   Start %.0f ms, back %.0f ms (medians; "
+                "target <= 100)\n",
+                Median(startHold) * 1000, Median(backHold) * 1000);
+}
+
 int main(int argc, char** argv)
 {
     const bool memory = argc == 3 && std::string(argv[1]) == "--memory";
     const bool live = argc == 3 && std::string(argv[1]) == "--live";
     const bool once = argc == 3 && std::string(argv[1]) == "--start";
-    if (argc != 4 && !memory && !live && !once)
+    const bool shapes = argc == 5 && std::string(argv[1]) == "--shapes";
+    if (argc != 4 && !memory && !live && !once && !shapes)
     {
         std::fprintf(stderr, "usage: vorlund-gui-bench TREE DATADIR RUNS\n"
                              "       vorlund-gui-bench --memory FOLDER\n"
                              "       vorlund-gui-bench --live FOLDER\n"
-                             "       vorlund-gui-bench --start FOLDER\n");
+                             "       vorlund-gui-bench --start FOLDER\n"
+                             "       vorlund-gui-bench --shapes VORLUND_TOTAL DATADIR RUNS\n");
         return 1;
     }
 
@@ -340,7 +400,29 @@ int main(int argc, char** argv)
         return Live(argv[2]);
     if (once)
     {
-        std::printf("seconds: %.3f\n", TimeStart(argv[2]));
+        ScanStages stages;
+        MainWindow::s_scanStages = &stages;
+        double after = 0;
+        std::printf("seconds: %.3f\n", TimeStart(argv[2], &after));
+        std::printf("read %.3f s, totals %.3f s, item store %.3f s, rows %.3f s, fitting "
+                    "%.3f s, painting %.3f s, events after it %.3f s\n",
+                    stages.read, stages.totals, stages.store, stages.rows, stages.fit,
+                    stages.paint, after);
+        return 0;
+    }
+    if (shapes)
+    {
+        const std::string data = argv[3];
+        const int runs = std::max(1, std::atoi(argv[4]));
+        std::printf("== Folders of the shapes people have, in the mapped window, warm "
+                    "cache, %d runs each ==\n", runs);
+        ShapeFigures("200,000 names of one width (IMG_000001.JPG ...)",
+                     data + "/camera-200k", argv[2], runs);
+        ShapeFigures("200,000 names in CJK, Cyrillic, accented Latin and emoji",
+                     data + "/scripts-200k", argv[2], runs);
+        ShapeFigures("1,000,000 names, every width again and again (file-000001-x.dat ...), "
+                     "20 subfolders",
+                     data + "/growing-20-1m", argv[2], std::min(runs, 3));
         return 0;
     }
 

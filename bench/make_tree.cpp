@@ -1,9 +1,15 @@
 // make-bench-tree ROOT FOLDERS FILES MAXBYTES [SEED]: writes a tree of
 // FOLDERS folders holding FILES files of 0 to MAXBYTES bytes, always the same
 // for the same arguments. With --flat first, ROOT itself holds all the files,
-// named with 15 to 55 characters, and FOLDERS - 1 empty subfolders. Files
-// are sparse (truncated to their length), so the tree is quick to write and
-// takes little disk, while every length and every folder is real to a walk.
+// named with 15 to 55 random letters, and FOLDERS - 1 empty subfolders; with
+// --flat=STYLE, named in a style that real folders have:
+//   camera:  IMG_000001.JPG ..., every name of one width;
+//   scripts: CJK, Cyrillic, accented Latin and emoji names in turn;
+//   growing: file-000001-x.dat ..., 0 to 40 x, so that a name of each
+//            width comes again and again.
+// Files are sparse (truncated to their length), so the tree is quick to
+// write and takes little disk, while every length and every folder is real
+// to a walk.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,12 +22,18 @@
 
 int main(int argc, char** argv)
 {
-    const bool flat = argc > 1 && std::string(argv[1]) == "--flat";
+    std::string style;
+    const bool flat = argc > 1 && std::string(argv[1]).rfind("--flat", 0) == 0;
     if (flat)
+    {
+        const std::string option = argv[1];
+        style = option.size() > 7 ? option.substr(7) : "random";
         ++argv, --argc;
+    }
     if (argc < 5)
     {
-        std::fprintf(stderr, "usage: make-bench-tree [--flat] ROOT FOLDERS FILES MAXBYTES [SEED]\n");
+        std::fprintf(stderr, "usage: make-bench-tree [--flat[=camera|scripts|growing]] "
+                             "ROOT FOLDERS FILES MAXBYTES [SEED]\n");
         return 1;
     }
     const std::string root = argv[1];
@@ -51,6 +63,23 @@ int main(int argc, char** argv)
     }
     // Flat folders get names of 15 to 55 characters, as people's files have.
     const auto name = [&](long i) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%06ld", i);
+        if (style == "camera")
+            return std::string("IMG_") + number + ".JPG";
+        if (style == "growing")
+            return std::string("file-") + number + "-" + std::string(i % 41, 'x') + ".dat";
+        if (style == "scripts")
+        {
+            static const char* const kinds[][2] = {
+                {"\xE7\x85\xA7\xE7\x89\x87-", ".jpg"},                          // 照片
+                {"\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82-", ".pdf"},        // Отчёт
+                {"R\xC3\xA9sum\xC3\xA9-\xC3\xA9l\xC3\xA8ve-", ".odt"},           // Résumé-élève
+                {"\xF0\x9F\x8E\x89 f\xC3\xAAte ", " \xF0\x9F\x8E\x82.mp4"},   // 🎉 fête … 🎂
+            };
+            const auto& kind = kinds[i % 4];
+            return std::string(kind[0]) + number + kind[1];
+        }
         std::string name = "f" + std::to_string(i) + ".dat";
         if (!flat)
             return name;

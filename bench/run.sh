@@ -133,6 +133,15 @@ done
 echo
 "$build/bench/vorlund-gui-bench" "$tree" "$data" "$runs"
 
+camera=$data/camera-200k
+make_once "$camera" "200,000 names of one width" --flat=camera "$camera" 2 200000 0
+scripts=$data/scripts-200k
+make_once "$scripts" "200,000 names in several scripts" --flat=scripts "$scripts" 2 200000 0
+growing=$data/growing-20-1m
+make_once "$growing" "a million names of every width again and again" --flat=growing "$growing" 21 1000000 0
+echo
+"$build/bench/vorlund-gui-bench" --shapes "$build/vorlund-total" "$data" "$runs"
+
 echo
 echo "== The window during a Start on the benchmark tree, the page cache dropped first =="
 "$build/bench/vorlund-gui-bench" --live "$tree"

@@ -25,11 +25,21 @@ std::size_t ClusterEnd(const char32_t* text, std::size_t size, std::size_t start
 // and reorder (the scripts of India, Thai, Lao, Tibetan, Myanmar, Khmer, ...).
 bool InShapedScript(char32_t c);
 
+// Whether `c` is a piece of its own wherever it stands: it joins nothing
+// before it and begins nothing longer than itself. A text of such
+// characters alone is measured a character at a time.
+bool StandsAlone(char32_t c);
+
 // Where the piece of text that starts at text[start] ends, for measuring
 // it on its own: a run of letters of shaped scripts, with their marks and
 // the spaces between their words, which a layout draws as a whole; else a
 // cluster.
 std::size_t PieceEnd(const char32_t* text, std::size_t size, std::size_t start);
+
+// Reads the code point of UTF-8 that starts at `bytes` and moves past it;
+// -1 when the bytes there are not valid UTF-8 (an overlong form, a
+// surrogate, a byte out of place, a sequence cut short).
+long NextCodePoint(const char*& bytes);
 
 // Decodes UTF-8 `bytes` into `out` (room for `room` code points). Answers
 // how many were written, or -1 when the bytes are not valid UTF-8 (an

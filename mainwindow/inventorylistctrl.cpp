@@ -1,5 +1,7 @@
 #include "mainwindow/inventorylistctrl.h"
 
+#include "mainwindow/textwidth.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -170,43 +172,42 @@ int InventoryListCtrl::NameColumnLimit() const
     return std::max(room, FromDIP(kNarrowestName));
 }
 
-void InventoryListCtrl::TakeName(long row)
+void InventoryListCtrl::TakeName(TextMeasure& measure, long row)
 {
     const std::int32_t data = m_rows[row];
     if (m_nameBytes && data >= 0)
     {
         const char* bytes = m_nameBytes(data);
-        if (bytes && m_widths.Take(bytes))
+        if (bytes && m_widths.Take(measure, bytes))
             return;
     }
-    m_widths.Take(RowName(row));
+    m_widths.Take(measure, RowName(row));
 }
 
 void InventoryListCtrl::MeasureNewRows()
 {
     if (m_measured >= m_rows.size())
         return;
-    const int iconWidth = IconWidth();
-    wxClientDC dc(this);
-    dc.SetFont(GetFont());
-    m_widths.UseFontOf(dc);
+    // Every row has its icon, folder or file: room for it in every row.
+    const int icon = IconWidth() > 0 ? IconWidth() + FromDIP(kIconGap) : 0;
+    TextMeasure measure(this, GetFont());
+    m_widths.UseFont(GetFont());
     for (; m_measured < m_rows.size(); ++m_measured)
     {
         const long row = static_cast<long>(m_measured);
-        const int icon = RowImage(row) >= 0 ? iconWidth + FromDIP(kIconGap) : 0;
         // Most names are passed over on their quick bound; of the rest, a
         // few are laid out, and the column takes the bound of any after.
         const double room = NameWidth() - icon;
-        TakeName(row);
-        if (m_widths.Quick(dc) <= room)
+        TakeName(measure, row);
+        if (m_widths.Quick() <= room)
             continue;
-        const double bound = m_widths.Close(dc);
+        const double bound = m_widths.Close(measure);
         if (bound <= room)
             continue;
         if (m_layoutsLeft > 0)
         {
             --m_layoutsLeft;
-            m_widest = std::max(m_widest, dc.GetTextExtent(RowName(row)).x + icon);
+            m_widest = std::max(m_widest, measure.Extent(RowName(row)) + icon);
         }
         else
         {

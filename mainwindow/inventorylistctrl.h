@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+class TextMeasure;
+
 class InventoryListCtrl : public wxListCtrl
 {
 public:
@@ -126,7 +128,7 @@ private:
     int NameColumnLimit() const;
     int IconWidth() const;
     // Makes `row`'s name the one the widths measure next.
-    void TakeName(long row);
+    void TakeName(TextMeasure& measure, long row);
     // The window the generic control draws its header in; null for a
     // native control.
     wxWindow* HeaderWindow() const;

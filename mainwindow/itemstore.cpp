@@ -3,6 +3,7 @@
 
 #include "core/pathtext.h"
 
+#include <iterator>
 #include <vector>
 
 ItemId ItemStore::StartAt(const std::string& path)
@@ -16,17 +17,16 @@ ItemId ItemStore::StartAt(const std::string& path)
 
 void ItemStore::TruncateTo(ItemId id)
 {
-    while (m_items.size() > static_cast<std::size_t>(id))
-    {
-        m_errors.erase(static_cast<ItemId>(m_items.size() - 1));
-        m_items.pop_back();
-    }
+    if (static_cast<std::size_t>(id) >= m_items.size())
+        return;
+    m_items.truncate(static_cast<std::size_t>(id));
+    for (auto error = m_errors.begin(); error != m_errors.end();)
+        error = error->first >= id ? m_errors.erase(error) : std::next(error);
 }
 
 void ItemStore::Clear()
 {
-    // Swapped out rather than cleared: a deque keeps its blocks otherwise.
-    std::deque<Item>().swap(m_items);
+    m_items = vorlund::BlockList<Item, 2048>();
     m_names.clear();
     m_errors.clear();
     m_rootPath.clear();

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -123,7 +122,9 @@ public:
     DiskText PathOf(ItemId id) const;
 
 private:
-    std::deque<Item> m_items;
+    // In blocks that never move: a million items cost no copying, and a
+    // block's allocation serves thousands.
+    vorlund::BlockList<Item, 2048> m_items;
     std::vector<vorlund::NameBlocks> m_names;
     std::unordered_map<ItemId, int> m_errors;
     std::string m_rootPath; // the starting folder's

@@ -4,7 +4,6 @@
 #include "core/textclusters.h"
 #include "mainwindow/textwidth.h"
 
-#include <wx/dc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -40,77 +39,6 @@ double WithSlack(double sum)
     return sum <= 0 ? 0 : std::ceil(sum + kSlackPixels);
 }
 
-} // namespace
-
-void NameWidths::UseFontOf(wxDC& dc)
-{
-    if (dc.GetFont() == m_font)
-        return;
-    Forget();
-    m_font = dc.GetFont();
-}
-
-void NameWidths::Forget()
-{
-    std::fill(std::begin(m_asciiAdvances), std::end(m_asciiAdvances), kUnknown);
-    m_pages.clear();
-    m_pieces.clear();
-    m_latinPairs.reset();
-    m_pairs.clear();
-}
-
-bool NameWidths::Take(const char* bytes)
-{
-    // Most names are printable ASCII: measured from their bytes as they are.
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
-    while (*b >= 0x20 && *b < 0x7F)
-        ++b;
-    m_ascii = *b == '\0' ? bytes : nullptr;
-    if (m_ascii)
-        return true;
-    const std::size_t length = std::strlen(bytes);
-    if (m_text.size() < length)
-        m_text.resize(length);
-    const long count = vorlund::DecodeUtf8(bytes, m_text.data(), m_text.size());
-    if (count < 0)
-        return false;
-    for (long i = 0; i < count; ++i)
-        if (vorlund::ShownAsEscape(m_text[i]))
-            return false;
-    m_size = static_cast<std::size_t>(count);
-    Split();
-    return true;
-}
-
-void NameWidths::Take(const wxString& shown)
-{
-    m_ascii = nullptr;
-#if SIZEOF_WCHAR_T == 4
-    m_text.assign(shown.wc_str(), shown.wc_str() + shown.length());
-#else
-    const std::wstring& units = shown.ToStdWstring();
-    const std::u32string points =
-        vorlund::CodePointsFromUtf16(std::u16string(units.begin(), units.end()));
-    m_text.assign(points.begin(), points.end());
-#endif
-    m_size = m_text.size();
-    Split();
-}
-
-void NameWidths::Split()
-{
-    m_split.clear();
-    for (std::size_t start = 0; start < m_size;)
-    {
-        const std::size_t end = vorlund::PieceEnd(m_text.data(), m_size, start);
-        m_split.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)});
-        start = end;
-    }
-}
-
-namespace
-{
-
 wxString TextOf(const char32_t* points, std::size_t size)
 {
 #if SIZEOF_WCHAR_T == 4
@@ -123,50 +51,137 @@ wxString TextOf(const char32_t* points, std::size_t size)
 
 } // namespace
 
-float NameWidths::Measure(wxDC& dc, const wxString& text)
+void NameWidths::UseFont(const wxFont& font)
 {
-    return static_cast<float>(TextWidth(dc, text));
+    if (font == m_font)
+        return;
+    Forget();
+    m_font = font;
 }
 
-float NameWidths::AsciiAdvance(wxDC& dc, unsigned char c)
+void NameWidths::Forget()
 {
-    float& advance = m_asciiAdvances[c];
-    if (std::isnan(advance))
-    {
-        const char32_t piece = c;
-        advance = Advance(dc, &piece, 1);
-    }
-    return advance;
+    m_points.clear();
+    m_pieces.clear();
+    m_latinPairs.reset();
+    m_pairs.clear();
 }
 
-float NameWidths::Advance(wxDC& dc, const char32_t* piece, std::size_t size)
+NameWidths::Point& NameWidths::PointOf(char32_t c)
 {
-    if (size > 1)
-    {
-        const std::u32string key(piece, size);
-        const auto known = m_pieces.find(key);
-        if (known != m_pieces.end())
-            return known->second;
-        return m_pieces[key] = Measure(dc, TextOf(piece, size));
-    }
-    const char32_t c = *piece;
     const std::size_t page = std::min<std::size_t>(c / kPage, kPages - 1);
-    if (m_pages.empty())
-        m_pages.resize(kPages);
-    if (!m_pages[page])
+    if (m_points.empty())
+        m_points.resize(kPages);
+    if (!m_points[page])
     {
-        m_pages[page].reset(new float[kPage]);
-        std::fill(m_pages[page].get(), m_pages[page].get() + kPage, kUnknown);
+        m_points[page].reset(new Point[kPage]);
+        std::fill(m_points[page].get(), m_points[page].get() + kPage,
+                  Point{kUnknown, kUnclassified});
     }
-    float& advance = m_pages[page][c % kPage];
-    if (std::isnan(advance))
-        advance = Measure(dc, TextOf(piece, 1));
-    return advance;
+    Point& point = m_points[page][c % kPage];
+    if (point.kind == kUnclassified)
+        point.kind = vorlund::ShownAsEscape(c) ? kEscaped
+                     : vorlund::StandsAlone(c) ? kAlone
+                                               : kInPiece;
+    return point;
+}
+
+float NameWidths::AdvanceOf(TextMeasure& measure, Point& point, char32_t c)
+{
+    if (std::isnan(point.advance))
+        point.advance = static_cast<float>(measure.Width(TextOf(&c, 1)));
+    return point.advance;
+}
+
+bool NameWidths::Take(TextMeasure& measure, const char* bytes)
+{
+    // One pass: most names are characters that are pieces of their own.
+    m_bytes = bytes;
+    m_decoded = false;
+    double sum = 0;
+    bool alone = true;
+    for (const char* b = bytes; *b;)
+    {
+        char32_t c = static_cast<unsigned char>(*b);
+        if (c < 0x80)
+        {
+            ++b;
+        }
+        else
+        {
+            const long point = vorlund::NextCodePoint(b);
+            if (point < 0)
+                return false;
+            c = static_cast<char32_t>(point);
+        }
+        Point* page = c / kPage < m_points.size() ? m_points[c / kPage].get() : nullptr;
+        Point& point = page && page[c % kPage].kind != kUnclassified ? page[c % kPage]
+                                                                     : PointOf(c);
+        if (point.kind == kEscaped)
+            return false;
+        if (point.kind != kAlone)
+            alone = false;
+        else if (alone)
+            sum += std::isnan(point.advance) ? AdvanceOf(measure, point, c) : point.advance;
+    }
+    if (alone)
+    {
+        m_quick = WithSlack(sum);
+        return true;
+    }
+    // Marks, joined letters, emoji sequences: by pieces.
+    const std::size_t length = std::strlen(bytes);
+    if (m_text.size() < length)
+        m_text.resize(length);
+    m_size = static_cast<std::size_t>(vorlund::DecodeUtf8(bytes, m_text.data(), m_text.size()));
+    TakeText(measure);
+    return true;
+}
+
+void NameWidths::Take(TextMeasure& measure, const wxString& shown)
+{
+#if SIZEOF_WCHAR_T == 4
+    m_text.assign(shown.wc_str(), shown.wc_str() + shown.length());
+#else
+    const std::wstring& units = shown.ToStdWstring();
+    const std::u32string points =
+        vorlund::CodePointsFromUtf16(std::u16string(units.begin(), units.end()));
+    m_text.assign(points.begin(), points.end());
+#endif
+    m_size = m_text.size();
+    TakeText(measure);
+}
+
+void NameWidths::TakeText(TextMeasure& measure)
+{
+    m_bytes = nullptr;
+    m_decoded = true;
+    m_split.clear();
+    double sum = 0;
+    for (std::size_t start = 0; start < m_size;)
+    {
+        const std::size_t end = vorlund::PieceEnd(m_text.data(), m_size, start);
+        m_split.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)});
+        sum += Advance(measure, m_text.data() + start, end - start);
+        start = end;
+    }
+    m_quick = WithSlack(sum);
+}
+
+float NameWidths::Advance(TextMeasure& measure, const char32_t* piece, std::size_t size)
+{
+    if (size == 1)
+        return AdvanceOf(measure, PointOf(*piece), *piece);
+    const std::u32string key(piece, size);
+    const auto known = m_pieces.find(key);
+    if (known != m_pieces.end())
+        return known->second;
+    return m_pieces[key] = static_cast<float>(measure.Width(TextOf(piece, size)));
 }
 
 // What laying out `first` and `second` together takes beyond their own
 // advances: a kerning (negative, mostly), or a ligature's difference.
-float NameWidths::Kerning(wxDC& dc, char32_t first, char32_t second)
+float NameWidths::Kerning(TextMeasure& measure, char32_t first, char32_t second)
 {
     float* known;
     if (first < kLatin && second < kLatin)
@@ -187,45 +202,37 @@ float NameWidths::Kerning(wxDC& dc, char32_t first, char32_t second)
     if (std::isnan(*known))
     {
         const char32_t pair[] = {first, second};
-        *known = Measure(dc, TextOf(pair, 2)) - Advance(dc, pair, 1) - Advance(dc, pair + 1, 1);
+        *known = static_cast<float>(measure.Width(TextOf(pair, 2))) -
+                 Advance(measure, pair, 1) - Advance(measure, pair + 1, 1);
     }
     return *known;
 }
 
-double NameWidths::Quick(wxDC& dc)
+double NameWidths::Close(TextMeasure& measure)
 {
-    double sum = 0;
-    if (m_ascii)
+    if (!m_decoded)
     {
-        for (const unsigned char* b = reinterpret_cast<const unsigned char*>(m_ascii); *b; ++b)
-            sum += AsciiAdvance(dc, *b);
-        return WithSlack(sum);
+        // A name of pieces of one code point each, taken as bytes.
+        const std::size_t length = std::strlen(m_bytes);
+        if (m_text.size() < length)
+            m_text.resize(length);
+        m_size = static_cast<std::size_t>(vorlund::DecodeUtf8(m_bytes, m_text.data(), m_text.size()));
+        m_split.clear();
+        for (std::size_t i = 0; i < m_size; ++i)
+            m_split.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1)});
+        m_decoded = true;
     }
-    for (const Piece& piece : m_split)
-        sum += Advance(dc, m_text.data() + piece.start, piece.end - piece.start);
-    return WithSlack(sum);
-}
-
-double NameWidths::Close(wxDC& dc)
-{
     double sum = 0;
-    if (m_ascii)
-    {
-        const unsigned char* b = reinterpret_cast<const unsigned char*>(m_ascii);
-        for (std::size_t i = 0; b[i]; ++i)
-            sum += AsciiAdvance(dc, b[i]) + (i > 0 ? Kerning(dc, b[i - 1], b[i]) : 0.0f);
-        return WithSlack(sum);
-    }
     for (std::size_t i = 0; i < m_split.size(); ++i)
     {
         const Piece& piece = m_split[i];
-        sum += Advance(dc, m_text.data() + piece.start, piece.end - piece.start);
+        sum += Advance(measure, m_text.data() + piece.start, piece.end - piece.start);
         if (i == 0 || piece.end - piece.start != 1 ||
             m_split[i - 1].end - m_split[i - 1].start != 1)
             continue;
         const char32_t first = m_text[m_split[i - 1].start], second = m_text[piece.start];
         if (Kerned(first) && Kerned(second))
-            sum += Kerning(dc, first, second);
+            sum += Kerning(measure, first, second);
     }
     return WithSlack(sum);
 }

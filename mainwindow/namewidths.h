@@ -17,61 +17,78 @@
 #include <unordered_map>
 #include <vector>
 
-class wxDC;
+class TextMeasure;
 
 class NameWidths
 {
 public:
-    NameWidths() { Forget(); }
+    NameWidths() = default;
 
-    // Measures in `dc`'s font from now on: what was measured in another
-    // font is forgotten.
-    void UseFontOf(wxDC& dc);
+    // Measures in `font` from now on: what was measured in another font is
+    // forgotten.
+    void UseFont(const wxFont& font);
     // Forgets everything measured.
     void Forget();
 
     // The text the next bounds are of: a name given as the file system's
     // bytes, when the list shows them as they are (valid UTF-8, nothing
     // shown as an escape; false otherwise, and nothing is taken); or the
-    // text as shown.
-    bool Take(const char* bytes);
-    void Take(const wxString& shown);
+    // text as shown. Taking a name measures what Quick answers, in one
+    // pass over its bytes where each character is a piece of its own.
+    bool Take(TextMeasure& measure, const char* bytes);
+    void Take(TextMeasure& measure, const wxString& shown);
 
     // Widths in pixels that the text taken never exceeds when drawn in the
     // font. Quick sums its pieces' advances, and is what a name is first
     // measured by: letters kerned apart by more than a pixel's fraction are
     // rare. Close adds each pair's kerning, measured once per pair; it is
     // at most a few pixels more than the text's laid-out width.
-    double Quick(wxDC& dc);
-    double Close(wxDC& dc);
+    double Quick() const { return m_quick; }
+    double Close(TextMeasure& measure);
 
 private:
+    // What is known of a code point: its advance as a piece of its own, and
+    // its kind.
+    enum Kind : std::uint8_t
+    {
+        kUnclassified,
+        kAlone,   // a piece of its own wherever it stands
+        kInPiece, // may belong to a piece of several code points
+        kEscaped, // the list shows it as an escape
+    };
+    struct Point
+    {
+        float advance; // NaN: not measured yet
+        Kind kind;
+    };
     struct Piece
     {
         std::uint32_t start, end; // in m_text
     };
-    void Split();
-    float AsciiAdvance(wxDC& dc, unsigned char c);
-    float Advance(wxDC& dc, const char32_t* piece, std::size_t size);
-    float Kerning(wxDC& dc, char32_t first, char32_t second);
-    float Measure(wxDC& dc, const wxString& text);
+
+    Point& PointOf(char32_t c);
+    float AdvanceOf(TextMeasure& measure, Point& point, char32_t c);
+    float Advance(TextMeasure& measure, const char32_t* piece, std::size_t size);
+    float Kerning(TextMeasure& measure, char32_t first, char32_t second);
+    // Takes m_text[0, m_size): splits it into pieces, sums their advances.
+    void TakeText(TextMeasure& measure);
 
     wxFont m_font;
-    // The advances of pieces of one code point, in pages of 256 code
-    // points made as needed; 0: not measured yet.
-    std::vector<std::unique_ptr<float[]>> m_pages;
+    // Every code point met, in pages of 256 made as needed.
+    std::vector<std::unique_ptr<Point[]>> m_points;
     // The advances of pieces of several code points.
     std::unordered_map<std::u32string, float> m_pieces;
     // The kerning of pairs of letters; NaN: not measured yet.
     std::unique_ptr<float[]> m_latinPairs; // both in the first kLatin
     std::unordered_map<std::uint64_t, float> m_pairs; // the others
-    // The text taken, and its pieces; or, for a name of printable ASCII
-    // alone, its bytes, each a piece of its own.
+    // The text taken: its code points and pieces, made when they are
+    // needed; its quick bound.
+    const char* m_bytes = nullptr;
     std::vector<char32_t> m_text;
     std::size_t m_size = 0;
     std::vector<Piece> m_split;
-    const char* m_ascii = nullptr;
-    float m_asciiAdvances[128];
+    bool m_decoded = false;
+    double m_quick = 0;
 };
 
 #endif

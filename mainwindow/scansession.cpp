@@ -191,7 +191,6 @@ ScanOutcome MainWindow::ScanSession::Run()
 
 ItemId MainWindow::ScanSession::Record(Item child)
 {
-    StageClock clock(&ScanStages::store);
     m_levelComplete = m_levelComplete && child.complete;
     m_levelTotal += child.size;
     child.parentId = m_folderId;
@@ -222,7 +221,11 @@ bool MainWindow::ScanSession::AddSubfolders()
         child.size = total.isFolder ? total.bytes : 0;
         child.complete = total.missed == 0;
         child.noAccess = !total.isFolder && total.missed > 0;
-        const ItemId id = Record(child);
+        ItemId id;
+        {
+            StageClock clock(&ScanStages::store);
+            id = Record(child);
+        }
         {
             StageClock clock(&ScanStages::rows);
             m_window.DisplayItem(m_row++, child, id);
@@ -238,7 +241,6 @@ bool MainWindow::ScanSession::AddSubfolders()
 
 bool MainWindow::ScanSession::AddFiles()
 {
-    const vorlund::FolderListing& listing = m_scan.Listing();
     const std::vector<std::size_t>& files = m_scan.Files();
     for (std::size_t i = 0; i < files.size();)
     {
@@ -246,19 +248,8 @@ bool MainWindow::ScanSession::AddFiles()
         // measured before any of them is painted.
         const std::size_t end = std::min(files.size(), i + kRowsAtOnce);
         const ItemId first = m_window.NextId();
-        for (; i < end; ++i)
-        {
-            const vorlund::FolderEntry& entry = listing.entries[files[i]];
-            Item child;
-            child.name = DiskName(listing.Name(entry));
-            child.isLink = entry.isLink;
-            child.size = entry.size;
-            child.noAccess = !entry.sizeKnown;
-            child.complete = entry.sizeKnown;
-            const ItemId id = Record(child);
-            if (!entry.sizeKnown)
-                m_window.m_items.SetError(id, entry.error);
-        }
+        RecordFiles(i, end);
+        i = end;
         {
             StageClock clock(&ScanStages::rows);
             m_window.m_listCtrl->AppendRows(first, m_window.NextId() - first);
@@ -272,6 +263,26 @@ bool MainWindow::ScanSession::AddFiles()
             return false;
     }
     return true;
+}
+
+void MainWindow::ScanSession::RecordFiles(std::size_t first, std::size_t end)
+{
+    StageClock clock(&ScanStages::store);
+    const vorlund::FolderListing& listing = m_scan.Listing();
+    const std::vector<std::size_t>& files = m_scan.Files();
+    for (std::size_t i = first; i < end; ++i)
+    {
+        const vorlund::FolderEntry& entry = listing.entries[files[i]];
+        Item child;
+        child.name = DiskName(listing.Name(entry));
+        child.isLink = entry.isLink;
+        child.size = entry.size;
+        child.noAccess = !entry.sizeKnown;
+        child.complete = entry.sizeKnown;
+        const ItemId id = Record(child);
+        if (!entry.sizeKnown)
+            m_window.m_items.SetError(id, entry.error);
+    }
 }
 
 void MainWindow::ScanSession::RepaintIfDue()

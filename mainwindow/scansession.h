@@ -57,6 +57,8 @@ private:
 
     bool AddSubfolders();
     bool AddFiles();
+    // Records the files [first, end) of the listing's, in its order.
+    void RecordFiles(std::size_t first, std::size_t end);
     // Records `child` as the next child of the folder, without a row.
     ItemId Record(Item child);
     // Processes the window's events until `ready` answers true (true) or

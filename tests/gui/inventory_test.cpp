@@ -17,6 +17,7 @@
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/settings.h>
+#include <wx/image.h>
 #include <wx/imaglist.h>
 #include <wx/filepicker.h>
 #include <wx/stattext.h>
@@ -34,12 +35,15 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -167,26 +171,15 @@ protected:
 
     const Item& ItemAt(long id) { return *m_window->Items().Find(id); }
 
-    // Enter as the list gets it: in the window that holds the rows, or, from
-    // the native Windows control, as the key event it reports.
+    // Enter with the focus on the list, as the toolkit hands a key to the
+    // window first.
     void PressEnter()
     {
-#ifdef __WXMSW__
-        wxListEvent key(wxEVT_LIST_KEY_DOWN, ID_LISTCTRL);
-        key.m_code = WXK_RETURN;
-        key.m_itemIndex = -1; // no row selected
-        key.SetEventObject(List());
-        List()->GetEventHandler()->ProcessEvent(key);
-#else
-        wxWindow* rows = List();
-        for (wxWindow* child : List()->GetChildren())
-            if (child->AcceptsFocus())
-                rows = child;
-        wxKeyEvent key(wxEVT_CHAR);
+        List()->TakeFocus();
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
         key.m_keyCode = WXK_RETURN;
-        key.SetEventObject(rows);
-        rows->GetEventHandler()->ProcessEvent(key);
-#endif
+        key.SetEventObject(wxWindow::FindFocus());
+        m_window->GetEventHandler()->ProcessEvent(key);
     }
 
     // The row arrows and Enter act on.
@@ -1052,6 +1045,73 @@ protected:
     std::string m_top;
     std::shared_ptr<std::atomic<bool>> m_release = std::make_shared<std::atomic<bool>>(false);
 };
+
+#ifndef _WIN32
+// The generic list draws its header in a window of its own, which must
+// show the columns' widths as the rows are drawn: after Start by Enter, a
+// drill-down and "..", the header on the screen is what a fresh paint of
+// it draws. The scan is slowed, so that the header is painted early and
+// the Name column widens later, when a subfolder's long name comes in.
+TEST_F(LiveScanTest, HeaderShowsTheWidthsTheRowsAreDrawnWith)
+{
+    const std::string wide(90, 'w');
+    m_tree.Folder("top/" + wide + "/c/c/c/c");
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    m_window->Show();
+    for (int i = 0; i < 200 && !m_window->IsShownOnScreen(); ++i)
+        wxTheApp->Yield(true);
+    wxWindow* header = nullptr;
+    for (wxWindow* child : List()->GetChildren())
+        if (!child->AcceptsFocus())
+            header = child;
+    ASSERT_NE(header, nullptr);
+    const auto headerOnScreen = [&] {
+        for (int i = 0; i < 10; ++i)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+        const std::string file = m_tree.Path("header.png");
+        const wxRect rect = header->GetScreenRect();
+        const std::string command = "import -window root -crop " + std::to_string(rect.width) +
+                                    "x" + std::to_string(rect.height) + "+" +
+                                    std::to_string(rect.x) + "+" + std::to_string(rect.y) +
+                                    " '" + file + "'";
+        wxImage shot;
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(shot.LoadFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG));
+        return shot;
+    };
+    const auto expectFresh = [&](const char* after) {
+        const wxImage shown = headerOnScreen();
+        header->Refresh();
+        const wxImage fresh = headerOnScreen();
+        ASSERT_TRUE(shown.IsOk() && fresh.IsOk()) << after;
+        ASSERT_EQ(shown.GetSize(), fresh.GetSize()) << after;
+        EXPECT_EQ(0, std::memcmp(shown.GetData(), fresh.GetData(),
+                                 3 * shown.GetWidth() * shown.GetHeight()))
+            << "the header kept old widths after " << after;
+    };
+
+    SlowWalk(std::chrono::milliseconds(60));
+    wxTextCtrl* field = m_window->DirPicker()->GetTextCtrl();
+    ASSERT_NE(field, nullptr);
+    field->ChangeValue(wxString::FromUTF8(m_top));
+    field->SetFocus();
+    wxKeyEvent enter(wxEVT_CHAR_HOOK);
+    enter.m_keyCode = WXK_RETURN;
+    enter.SetEventObject(field);
+    m_window->GetEventHandler()->ProcessEvent(enter);
+    ASSERT_EQ(List()->RowCount(), 14);
+    ASSERT_GT(List()->GetColumnWidth(0), List()->GetTextExtent(wxT("d11")).x + 200);
+    expectFresh("Start by Enter");
+    Open(wxString::FromUTF8(wide));
+    expectFresh("a drill-down");
+    Open(wxT(".."));
+    expectFresh("\"..\"");
+}
+#endif
 
 TEST_F(LiveScanTest, WindowLivesAndShowsProgressUntilEscapeStopsStart)
 {

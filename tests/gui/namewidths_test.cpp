@@ -4,6 +4,7 @@
 #include "windowfixture.h"
 
 #include "mainwindow/namewidths.h"
+#include "mainwindow/textwidth.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -73,17 +74,19 @@ TEST_F(NameWidthsTest, BoundsAreNeverNarrowerAndTheCloseOneAtMostAFewPixelsWider
     for (const wxFont& font : Fonts())
     {
         dc.SetFont(font);
+        TextMeasure measure(m_window->ListCtrl(), font);
         NameWidths widths;
-        widths.UseFontOf(dc);
+        widths.UseFont(font);
         for (const char* bytes : kNames)
         {
             const wxString name = wxString::FromUTF8(bytes);
             const int exact = dc.GetTextExtent(name).x;
             SCOPED_TRACE(std::string(font.GetNativeFontInfoUserDesc().utf8_str()) + ": " + bytes);
-            ASSERT_TRUE(widths.Take(bytes));
-            const double quick = widths.Quick(dc), close = widths.Close(dc);
-            widths.Take(name);
-            EXPECT_EQ(close, widths.Close(dc)) << "bytes and text disagree";
+            ASSERT_TRUE(widths.Take(measure, bytes));
+            const double quick = widths.Quick(), close = widths.Close(measure);
+            widths.Take(measure, name);
+            EXPECT_EQ(quick, widths.Quick()) << "bytes and text disagree";
+            EXPECT_EQ(close, widths.Close(measure)) << "bytes and text disagree";
             EXPECT_GE(quick, exact);
             EXPECT_GE(close, exact);
             EXPECT_LE(close, exact + 4) << "exact " << exact;
@@ -93,13 +96,14 @@ TEST_F(NameWidthsTest, BoundsAreNeverNarrowerAndTheCloseOneAtMostAFewPixelsWider
 
 TEST_F(NameWidthsTest, NamesShownOtherwiseAreMeasuredAsShown)
 {
-    wxClientDC dc(m_window->ListCtrl());
-    dc.SetFont(m_window->ListCtrl()->GetFont());
+    TextMeasure measure(m_window->ListCtrl(), m_window->ListCtrl()->GetFont());
     NameWidths widths;
-    widths.UseFontOf(dc);
-    EXPECT_FALSE(widths.Take("bad\xFF-byte"));   // not UTF-8
-    EXPECT_FALSE(widths.Take("tab\there"));       // shown as an escape
-    EXPECT_FALSE(widths.Take("\xE2\x80\xAE" "evil")); // a right-to-left override
-    EXPECT_TRUE(widths.Take(""));
-    EXPECT_EQ(0, widths.Close(dc));
+    widths.UseFont(measure.Font());
+    EXPECT_FALSE(widths.Take(measure, "bad\xFF-byte"));   // not UTF-8
+    EXPECT_FALSE(widths.Take(measure, "cut \xE7\x85"));   // a character cut short
+    EXPECT_FALSE(widths.Take(measure, "tab\there"));       // shown as an escape
+    EXPECT_FALSE(widths.Take(measure, "\xE2\x80\xAE" "evil")); // a right-to-left override
+    EXPECT_TRUE(widths.Take(measure, ""));
+    EXPECT_EQ(0, widths.Quick());
+    EXPECT_EQ(0, widths.Close(measure));
 }
