@@ -102,13 +102,15 @@ inline bool IsRemote(FileSystemKind kind)
     return kind == FileSystemKind::Remote || kind == FileSystemKind::Fuse;
 }
 
-// The kind of file system the open folder fd is on.
+// The kind of file system the open folder fd is on. One that cannot be
+// asked is taken for a remote one: a walk there is slower on a local disk,
+// never stuck behind too few requests on a share.
 inline FileSystemKind KindOf(int fd)
 {
 #ifdef __linux__
     struct statfs info;
     if (fstatfs(fd, &info) != 0)
-        return FileSystemKind::Disk;
+        return FileSystemKind::Remote;
     switch (static_cast<unsigned long>(info.f_type))
     {
     case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEBUGFS_MAGIC:

@@ -2,6 +2,7 @@
 
 #include "core/dirio.h"
 #include "core/foldertotal.h"
+#include "core/mounttable.h"
 #include "core/readfailure.h"
 #include "core/walkpool.h"
 
@@ -84,7 +85,28 @@ struct AskBatch
 FolderListing ListFolder(const std::string& path, WalkControl* control)
 {
     FolderListing listing;
-    const int fd = dirio::OpenFolder(path, dirio::kOpenFlags & ~O_NOFOLLOW);
+    const std::atomic<bool>* stop = control ? &control->stop : nullptr;
+    int fd = -1;
+    struct stat own = {};
+    {
+        // The open is a request to the folder's file system like any other:
+        // on a share that never answers, however many listings are started
+        // and stopped, no more threads wait inside it than a walk's.
+        DeviceSlot slot(MountTable().DeviceOf(path), RemoteWalkThreads(), stop);
+        if (!slot.Held())
+        {
+            listing.stopped = true;
+            return listing;
+        }
+        fd = dirio::OpenFolder(path, dirio::kOpenFlags & ~O_NOFOLLOW);
+        if (fd >= 0 && dirio::StatAt(fd, "", own, dirio::FileSystemKind::Disk) != 0)
+        {
+            const int error = errno;
+            close(fd);
+            fd = -1;
+            errno = error;
+        }
+    }
     if (fd < 0)
     {
         listing.error = errno;
@@ -92,17 +114,13 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
     }
     listing.opened = true;
     const dirio::FileSystemKind kind = dirio::KindOf(fd);
+    const WalkTuning& tuning = TuningFor(dirio::IsRemote(kind));
     const bool remote = dirio::IsRemote(kind);
-    // On a share each request waits: small batches spread them sooner.
-    const std::uint32_t kBatch = remote ? 32 : 512;
-    const unsigned width = remote ? RemoteWalkThreads() : DefaultWalkThreads();
-    const std::atomic<bool>* stop = control ? &control->stop : nullptr;
-    struct stat own;
-    const std::uint64_t device = dirio::StatAt(fd, "", own, kind) == 0 ? own.st_dev : 0;
+    const std::uint64_t device = own.st_dev;
     std::atomic<std::uint64_t> missed{0};
 
     const auto size = [&](AskBatch&& batch) -> std::uint64_t {
-        DeviceSlot slot(device, width, stop);
+        DeviceSlot slot(device, tuning.threads, stop);
         if (!slot.Held())
             return 0;
         std::uint64_t bytes = 0, told = 0;
@@ -127,7 +145,7 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
     // The folder is read on this thread; the entries to size go to the
     // walkers in batches as they come, so that sizing a large folder
     // overlaps reading it.
-    WalkJob<AskBatch> job(width, size, stop);
+    WalkJob<AskBatch> job(tuning.threads, size, stop);
     bool read = true;
     job.Run([&]() -> std::uint64_t {
         AskBatch batch{nullptr, 0};
@@ -145,7 +163,7 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
             }
             if (batch.count++ == 0)
                 batch.first = at;
-            if (batch.count == kBatch)
+            if (batch.count == tuning.listingBatch)
             {
                 ready.push_back(batch);
                 batch.count = 0;

@@ -1,12 +1,11 @@
 #include "core/folderscan.h"
 
 #include "core/pathtext.h"
+#include "core/walkpool.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace vorlund
@@ -55,17 +54,10 @@ FolderScan::FolderScan(std::string path, bool withHidden, WalkMethod method)
     m_state->withHidden = withHidden;
     m_state->method = method;
     g_runningThreads.fetch_add(1);
-    try
-    {
-        std::thread([state = m_state] {
-            RunInBackground();
-            Run(state);
-        }).detach();
-    }
-    catch (const std::system_error&)
-    {
-        Run(m_state); // no thread to be had: scan here rather than not at all
-    }
+    Walkers::Instance().Spawn([state = m_state] {
+        RunInBackground();
+        Run(state);
+    });
 }
 
 FolderScan::~FolderScan()
@@ -76,9 +68,10 @@ FolderScan::~FolderScan()
 void FolderScan::Run(std::shared_ptr<State> state)
 {
     FolderListing listing = ListFolder(state->path, &state->control);
-    if (listing.stopped)
+    if (listing.stopped || state->control.Stopped())
     {
-        // Not listed in full: nothing of it is told.
+        // Not listed in full, or stopped before its answer came (an open
+        // that failed late): nothing of it is told.
         state->Tell();
         g_runningThreads.fetch_sub(1);
         return;

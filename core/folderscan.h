@@ -36,14 +36,14 @@ struct ScanProgress
 class FolderScan
 {
 public:
-    // Starts the scan of `path` (the file system's bytes) at once, on a
-    // thread of its own. Without `withHidden`, hidden entries of the level
+    // Starts the scan of `path` (the file system's bytes) at once, on one
+    // of the process's walkers (walkpool.h). Without `withHidden`, hidden entries of the level
     // are left out (a subfolder's total still counts the hidden entries
     // below it). The totals are the walk of `method`.
     FolderScan(std::string path, bool withHidden,
                WalkMethod method = WalkMethod::Native);
-    // Stops the scan without waiting for its thread: a walk still inside a
-    // system call finishes on that thread later, and what it counted is
+    // Stops the scan without waiting for its walker: a walk still inside a
+    // system call finishes on that walker later, and what it counted is
     // thrown away; the walkers that are not inside such a call go on to
     // serve the scans after it.
     ~FolderScan();

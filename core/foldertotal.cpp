@@ -18,15 +18,23 @@ std::function<unsigned long(const std::string&)> failFolderRead;
 }
 #endif
 
+const WalkTuning& TuningFor(bool remote)
+{
+    static const WalkTuning disk{
+        std::clamp(std::max(1u, std::thread::hardware_concurrency()) * 8, 8u, 32u), 2048, 1024,
+        512};
+    static const WalkTuning share{64, 32, 32, 32};
+    return remote ? share : disk;
+}
+
 unsigned DefaultWalkThreads()
 {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp(cores * 8, 8u, 32u);
+    return TuningFor(false).threads;
 }
 
 unsigned RemoteWalkThreads()
 {
-    return 64;
+    return TuningFor(true).threads;
 }
 
 FolderTotals::FolderTotals(WalkMethod method, unsigned threads)

@@ -25,6 +25,7 @@
 #define VORLUND_CORE_FOLDERTOTAL_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,15 +88,29 @@ enum class WalkMethod
     Portable,
 };
 
-// The number of threads a native walk uses on a local disk: eight per core,
-// bounded. On a cold cache a walk waits for the disk, and more requests in
-// flight help: on two cores, 16 threads took 0.87 of the time of 8 cold, the
-// same warm; 32 or more gained nothing more.
-unsigned DefaultWalkThreads();
+// How the walks and listings spread their requests, by the kind of file
+// system: the one table of thread widths and batch sizes (the benchmarks
+// read it too).
+struct WalkTuning
+{
+    unsigned threads;          // at most, for one walk or listing
+    std::size_t inlineSizes;   // a folder's entries sized by its reader
+    std::size_t batch;         // the rest, shared in batches of so many
+    std::size_t listingBatch;  // a listing's entries, shared in batches
+};
 
-// The number of threads a native walk uses from the first folder on a
-// remote file system on (NFS, SMB, FUSE and their kin): there each request
-// waits on the network, and the walk is bound by how many are in flight.
+// On a local disk, eight threads per core, bounded: on a cold cache a walk
+// waits for the disk, and more requests in flight help (on two cores, 16
+// threads took 0.87 of the time of 8 cold, the same warm; 32 or more gained
+// nothing more); the first thousands of a folder's entries are sized by its
+// reader. On a remote file system (NFS, SMB, FUSE and their kin), from its
+// first folder on: each request waits on the network, and a walk is bound
+// by how many are in flight, so 64 threads and small batches, which spread
+// the requests sooner.
+const WalkTuning& TuningFor(bool remote);
+
+// The threads of a walk on a local disk, and on a remote file system.
+unsigned DefaultWalkThreads();
 unsigned RemoteWalkThreads();
 
 // Lowers the scheduling priority of the calling thread, and on Linux of the

@@ -5,6 +5,8 @@
 
 #include "core/foldertotal.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,6 +34,25 @@ bool HaveNativeWalk();
 void NativeTotals(const std::vector<std::string>& paths, const WalkWidth& width,
                   WalkControl* control,
                   const std::function<void(std::size_t, const FolderTotal&)>& done);
+
+// Sizes `count` entries, size(i) answering what entry i counts, and tells
+// `control` (when given) of the bytes: after each entry where `remote`,
+// each being a wait on the network that the progress should show, else
+// once at the end. Answers the bytes. The one way a batch is sized.
+template <typename SizeOne>
+std::uint64_t SizeEach(std::size_t count, WalkControl* control, bool remote, SizeOne size)
+{
+    std::uint64_t bytes = 0, told = 0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        bytes += size(i);
+        if (control && remote)
+            control->Count(0, bytes - told), told = bytes;
+    }
+    if (control)
+        control->Count(0, bytes - told);
+    return bytes;
+}
 
 #ifdef VORLUND_WALK_TEST_HOOKS
 // Seams for tests, compiled into the tests' build of the walk only.

@@ -4,6 +4,7 @@
 #include "core/foldertotal_internal.h"
 
 #include "core/dirio.h"
+#include "core/mounttable.h"
 #include "core/pathtext.h"
 #include "core/readfailure.h"
 #include "core/walkpool.h"
@@ -46,6 +47,11 @@ void AppendRelative(std::string& relative, const char* name)
         relative = name;
     else
         AppendName(relative, name);
+}
+
+bool IsDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // A folder kept open while what was found in it waits for a thread
@@ -98,56 +104,40 @@ std::string WholePath(const Anchor& anchor, const std::string& relative)
     return path;
 }
 
-struct PendingFolder
-{
-    std::uint32_t root;   // which of the folders asked about it is below
-    Anchor anchor;
-    std::string relative; // the folder's path from its anchor
-    dev_t parentDevice;
-    FileSystemKind parentKind; // the kind of file system its parent is on
-};
-
-// Entries of one large folder, sized by whichever thread takes them: the
-// names, each ended by a zero byte, in the folder that `folder` holds.
-struct SizeBatch
+// A folder being read: where it is, its device and the kind of its file
+// system. Which of the folders asked about it is below is told apart:
+// `root`, the index of that folder.
+struct Place
 {
     std::uint32_t root;
-    Anchor folder;
-    std::string names;
-    std::uint32_t count;
+    Anchor anchor;
+    std::string relative; // from the anchor
     dev_t device;
     FileSystemKind kind;
 };
 
-// One of the folders asked about, to be opened and walked.
-struct RootFolder
+// The tasks a walk shares with its threads.
+struct PendingFolder // a subfolder waiting to be walked
+{
+    Place parent;         // the folder it was found in, as found
+    std::string relative; // its own path from the parent's anchor
+};
+struct SizeBatch // entries of a large folder, to be sized
+{
+    Place folder;         // held open: anchored at itself
+    std::string names;    // each ended by a zero byte
+    std::uint32_t count;
+};
+struct RootFolder // one of the folders asked about, to be opened
 {
     std::uint32_t root;
 };
 
 using Task = std::variant<PendingFolder, SizeBatch, RootFolder>;
 
-std::uint32_t RootOf(const Task& task)
-{
-    return std::visit([](const auto& t) { return t.root; }, task);
-}
-
-// The folder asked about that the current task of this thread is below:
-// what it misses is that folder's.
-thread_local std::uint32_t t_root = 0;
-
-// How a folder's entries are sized: the first `inlineCount` that need a
-// request by the thread that reads the folder, the rest in batches of
-// `batch` shared with the other threads. On a remote file system each
-// request waits on the network, and small batches spread them sooner.
-struct Batching
-{
-    std::size_t inlineCount;
-    std::size_t batch;
-};
-
-const Batching kDiskBatching{2048, 1024};
-const Batching kRemoteBatching{32, 32};
+std::uint32_t RootOf(const PendingFolder& task) { return task.parent.root; }
+std::uint32_t RootOf(const SizeBatch& task) { return task.folder.root; }
+std::uint32_t RootOf(const RootFolder& task) { return task.root; }
 
 // How many folders a walk may hold open at once. Each thread also has up to
 // two descriptors open while it walks, and the process the walk runs in
@@ -172,6 +162,15 @@ int HoldBudget(unsigned threads)
     return static_cast<int>(std::clamp(spare / 2, 0L, kCap));
 }
 
+// What is known of one folder asked about.
+struct Root
+{
+    std::atomic<std::uint64_t> bytes{0};
+    std::atomic<std::uint64_t> missed{0};
+    std::atomic<std::int64_t> open{0}; // its tasks not yet finished
+    bool isFolder = false;             // written by its own task
+};
+
 // One walk: of one folder, or of several at once (the subfolders of a
 // level, each total told as soon as it is whole); its job on the walkers,
 // what it has missed and holds open.
@@ -183,15 +182,7 @@ public:
     PosixTotal(const WalkWidth& width, WalkControl* control)
         : m_width(width),
           m_control(control),
-          m_job(width.disk,
-                [this](Task&& task) {
-                    const std::uint32_t root = RootOf(task);
-                    t_root = root;
-                    const std::uint64_t bytes = std::visit(
-                        [this](auto&& t) { return RunTask(std::move(t)); }, std::move(task));
-                    Finished(root, bytes);
-                    return std::uint64_t{0};
-                },
+          m_job(width.disk, [this](Task&& task) { return RunTask(std::move(task)); },
                 control ? &control->stop : nullptr),
           m_holdBudget(HoldBudget(std::max(width.disk, width.remote)))
     {
@@ -219,25 +210,15 @@ public:
     }
 
 private:
-    // The folder asked about could not be opened: missed, unless it is not
-    // there.
-    void Unopened(const std::string& path, int error)
+    // Runs one task; what it counted goes to its root's total.
+    std::uint64_t RunTask(Task&& task)
     {
-        if (EntryVanished(error))
-            return;
-        m_roots[t_root].missed.fetch_add(1, std::memory_order_relaxed);
-        if (Reporting())
-            m_control->unreadable(path, true, error);
+        const std::uint32_t root = std::visit([](const auto& t) { return RootOf(t); }, task);
+        const std::uint64_t bytes =
+            std::visit([this](auto&& t) { return Run(std::move(t)); }, std::move(task));
+        Finished(root, bytes);
+        return 0;
     }
-
-    // What is known of one folder asked about.
-    struct Root
-    {
-        std::atomic<std::uint64_t> bytes{0};
-        std::atomic<std::uint64_t> missed{0};
-        std::atomic<std::int64_t> open{0}; // its tasks not yet finished
-        bool isFolder = false;             // written by its own task
-    };
 
     // A task of `root` is finished: when it was the last, the total is.
     void Finished(std::uint32_t root, std::uint64_t bytes)
@@ -254,38 +235,28 @@ private:
         m_done(root, total);
     }
 
-    // Another task of the current root will be.
-    void Opened(std::size_t count)
+    // `count` more tasks of `root` will be.
+    void Opened(std::uint32_t root, std::size_t count)
     {
-        m_roots[t_root].open.fetch_add(static_cast<std::int64_t>(count),
-                                       std::memory_order_relaxed);
+        m_roots[root].open.fetch_add(static_cast<std::int64_t>(count),
+                                     std::memory_order_relaxed);
     }
 
-    // The folder asked about: opened and walked, or told as not opened. A
-    // link given as the folder is the folder it names.
-    std::uint64_t RunTask(RootFolder&& task)
+    // The folder asked about: opened and walked, or told as not opened.
+    std::uint64_t Run(RootFolder&& task)
     {
-        const std::string& path = (*m_paths)[task.root];
-        Root& root = m_roots[task.root];
         if (Stopped())
             return 0;
-        int fd = OpenFolder(path, kOpenFlags);
-        if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) // a link, perhaps
-            fd = OpenFolder(path, kOpenFlags & ~O_NOFOLLOW);
+        const std::string& path = (*m_paths)[task.root];
         struct stat info;
-        if (fd >= 0 && dirio::StatAt(fd, "", info, FileSystemKind::Disk) != 0)
-        {
-            const int error = errno;
-            close(fd);
-            fd = -1;
-            errno = error;
-        }
+        const int fd = OpenRoot(path, info);
         if (fd < 0)
         {
-            Unopened(path, errno); // not a folder, gone, or not readable
+            if (!Stopped()) // not a folder, gone, or unreadable
+                Missed(task.root, path, true, errno);
             return 0;
         }
-        root.isFolder = true;
+        m_roots[task.root].isFolder = true;
         const FileSystemKind kind = KindOf(fd, info.st_dev);
         if (kind == FileSystemKind::Pseudo)
         {
@@ -300,7 +271,343 @@ private:
             close(fd);
             return 0;
         }
-        return Walk(nullptr, path, info.st_dev, fd, kind);
+        return Walk(Place{task.root, nullptr, path, info.st_dev, kind}, fd);
+    }
+
+    // Opens the folder asked about, a link given as the folder being the
+    // folder it names, and asks for its device; -1 and errno when either
+    // fails. The open waits for a slot of the file system the mounts say
+    // it is on, which may be a share that never answers.
+    int OpenRoot(const std::string& path, struct stat& info)
+    {
+        DeviceSlot slot(m_mounts.DeviceOf(path), m_width.remote, Stop());
+        if (!slot.Held())
+            return -1; // stopped while it waited
+
+        int fd = OpenFolder(path, kOpenFlags);
+        if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) // a link, perhaps
+            fd = OpenFolder(path, kOpenFlags & ~O_NOFOLLOW);
+        if (fd >= 0 && dirio::StatAt(fd, "", info, FileSystemKind::Disk) != 0)
+        {
+            const int error = errno;
+            close(fd);
+            fd = -1;
+            errno = error;
+        }
+        return fd;
+    }
+
+    std::uint64_t Run(PendingFolder&& task)
+    {
+        if (Stopped())
+            return 0; // left waiting when the walk was stopped
+        Place& parent = task.parent;
+        DeviceSlot slot(parent.device, Limit(parent.kind), Stop());
+        if (!slot.Held())
+            return 0;
+        const int fd = dirio::OpenFolderAt(AnchorFd(parent.anchor), task.relative);
+        if (fd < 0)
+            Missed(parent.root, WholePath(parent.anchor, task.relative), true, errno);
+        return Walk(Place{parent.root, std::move(parent.anchor), std::move(task.relative),
+                          parent.device, parent.kind},
+                    fd);
+    }
+
+    std::uint64_t Run(SizeBatch&& batch)
+    {
+        m_waitingBatches.fetch_sub(1, std::memory_order_relaxed);
+        if (Stopped())
+            return 0;
+        DeviceSlot slot(batch.folder.device, Limit(batch.folder.kind), Stop());
+        if (!slot.Held())
+            return 0;
+        return SizeNames(batch.folder, batch.folder.anchor->Fd(), batch.names, batch.count);
+    }
+
+    // Sizes `count` names (each ended by a zero byte) in the open folder fd.
+    std::uint64_t SizeNames(const Place& folder, int fd, const std::string& names,
+                            std::uint32_t count)
+    {
+        const char* name = names.data();
+        return SizeEach(count, m_control, dirio::IsRemote(folder.kind), [&](std::size_t) {
+            const std::uint64_t length = LengthAt(folder, fd, name);
+            name += std::char_traits<char>::length(name) + 1;
+            return length;
+        });
+    }
+
+    // Reads the open folder fd, at `place` (its device that of its parent
+    // until it is asked), then goes on down into its first subfolder
+    // relative to the descriptor; the other subfolders are shared with the
+    // walkers. A folder with subfolders or batches left waiting is held
+    // open for them (subfolders while the budget allows); otherwise it is
+    // closed once read, and a thread has at most two descriptors of its own
+    // open, whatever the depth.
+    std::uint64_t Walk(Place place, int fd)
+    {
+        std::uint64_t bytes = 0;
+        std::vector<std::string> subfolders;
+        while (fd >= 0 && Enter(place, fd))
+        {
+            subfolders.clear();
+            Anchor self; // this folder, once held
+            bytes += ReadFolder(place, fd, subfolders, self);
+#ifdef VORLUND_WALK_TEST_HOOKS
+            if (testhooks::afterFolderRead)
+                testhooks::afterFolderRead(fd);
+#endif
+            if (!self && subfolders.size() > 1 && TryHold())
+                self = std::make_shared<HeldFolder>(fd, m_held, HeldPath(place));
+            if (self)
+                place.anchor = self, place.relative.clear();
+            fd = Descend(place, fd, subfolders, self != nullptr);
+        }
+        return bytes;
+    }
+
+    // Whether the walk goes on into the open folder fd: not stopped, and
+    // its device (of a file system that counts) asked. Closes fd if not.
+    bool Enter(Place& place, int fd)
+    {
+        struct stat info;
+        if (Stopped())
+        {
+            close(fd);
+            return false;
+        }
+        if (dirio::StatAt(fd, "", info, place.kind) != 0)
+        {
+            Missed(place.root, WholePath(place.anchor, place.relative), true, errno);
+            close(fd);
+            return false;
+        }
+        if (info.st_dev != place.device)
+        {
+            place.kind = KindOf(fd, info.st_dev);
+            place.device = info.st_dev;
+            if (place.kind == FileSystemKind::Pseudo)
+            {
+                close(fd);
+                return false;
+            }
+            if (dirio::IsRemote(place.kind))
+                Widen();
+        }
+        return true;
+    }
+
+    // Shares every subfolder of the folder fd but the first, opens that one
+    // and answers its descriptor (-1 when there is none); fd is closed
+    // unless it is held.
+    int Descend(Place& place, int fd, const std::vector<std::string>& subfolders, bool held)
+    {
+        int next = -1;
+        if (!subfolders.empty())
+        {
+            Share(place, subfolders);
+            next = openat(fd, subfolders.front().c_str(), kOpenFlags);
+            if (next < 0)
+            {
+                std::string path = WholePath(place.anchor, place.relative);
+                AppendName(path, subfolders.front().c_str());
+                Missed(place.root, path, true, errno);
+            }
+            AppendRelative(place.relative, subfolders.front().c_str());
+        }
+        if (!held)
+            close(fd);
+        return next;
+    }
+
+    // Every subfolder but the first, which the caller walks itself; the
+    // second is taken first.
+    void Share(const Place& place, const std::vector<std::string>& subfolders)
+    {
+        std::vector<Task> shared;
+        shared.reserve(subfolders.size() - 1);
+        for (size_t i = subfolders.size(); i-- > 1;)
+        {
+            std::string relative = place.relative;
+            AppendRelative(relative, subfolders[i].c_str());
+            shared.emplace_back(PendingFolder{place, std::move(relative)});
+        }
+        Opened(place.root, shared.size());
+        m_job.Share(shared);
+    }
+
+    // The reading of one folder: its entries sized, past the first
+    // thousands in batches that other threads may take, and its subfolders
+    // collected.
+    class Reader
+    {
+    public:
+        Reader(PosixTotal& walk, const Place& place, int fd, std::vector<std::string>& subfolders,
+               Anchor& self)
+            : m_walk(walk), m_place(place), m_fd(fd), m_subfolders(subfolders), m_self(self),
+              m_tuning(TuningFor(dirio::IsRemote(place.kind)))
+        {
+        }
+
+        // Takes one entry of the folder; false once the walk is stopped.
+        bool Take(const char* name, unsigned char type)
+        {
+            if (IsDotOrDotDot(name))
+                return true;
+            ++m_entries;
+            if (type == DT_DIR)
+                m_subfolders.emplace_back(name);
+            else if (type == DT_UNKNOWN)
+                m_bytes += m_walk.ClassifyUnknown(m_place, m_fd, name, m_subfolders);
+            else if (type == DT_REG || type == DT_LNK) // fifos, devices count nothing
+                Size(name);
+            if (m_entries % 1024 != 0)
+                return true;
+            Tell();
+            return !m_walk.Stopped();
+        }
+
+        // Sizes what is left here; answers the bytes counted.
+        std::uint64_t Finish()
+        {
+            m_sized += m_walk.SizeNames(m_place, m_fd, m_batch, m_count); // the last, short one
+            Tell();
+            return m_bytes + m_sized;
+        }
+
+    private:
+        void Size(const char* name)
+        {
+            if (m_asked++ < m_tuning.inlineSizes)
+            {
+                m_bytes += m_walk.LengthAt(m_place, m_fd, name);
+                return;
+            }
+            m_batch.append(name).push_back('\0');
+            if (++m_count < m_tuning.batch)
+                return;
+            // Enough batches wait for every thread: this one is sized here,
+            // which keeps the names held at once few however large the
+            // folder.
+            if (m_walk.BatchesWaiting() >= 2 * m_walk.Limit(m_place.kind))
+                m_sized += m_walk.SizeNames(m_place, m_fd, m_batch, m_count);
+            else
+                m_walk.ShareBatch(m_place, m_fd, std::move(m_batch), m_count, m_self);
+            m_batch.clear();
+            m_count = 0;
+        }
+
+        // The progress: the entries read, and the bytes sized here one by
+        // one (batches tell their own).
+        void Tell()
+        {
+            if (m_walk.m_control)
+                m_walk.m_control->Count(m_entries - m_told, m_bytes - m_toldBytes);
+            m_told = m_entries;
+            m_toldBytes = m_bytes;
+        }
+
+        PosixTotal& m_walk;
+        const Place& m_place;
+        const int m_fd;
+        std::vector<std::string>& m_subfolders;
+        Anchor& m_self;
+        const WalkTuning& m_tuning;
+        std::uint64_t m_bytes = 0;     // sized one by one, here
+        std::uint64_t m_sized = 0;     // sized in batches, here
+        std::uint64_t m_entries = 0, m_told = 0, m_toldBytes = 0;
+        std::size_t m_asked = 0; // entries sized here or in batches
+        std::string m_batch;     // names waiting to be sized
+        std::uint32_t m_count = 0;
+    };
+
+    // Sums the entries of the open folder fd at `place`; collects the names
+    // of its subfolders. The folder is held as `self` when batches of its
+    // entries are shared.
+    std::uint64_t ReadFolder(const Place& place, int fd, std::vector<std::string>& subfolders,
+                             Anchor& self)
+    {
+        Reader reader(*this, place, fd, subfolders, self);
+        const bool read = ForEachEntry(fd, [&](const char* name, unsigned char type) {
+            return reader.Take(name, type);
+        });
+        if (!read)
+            Missed(place.root, WholePath(place.anchor, place.relative), true, errno);
+        return reader.Finish();
+    }
+
+    // Hands a batch of the folder fd's entries to the walkers, the folder
+    // held for it.
+    void ShareBatch(const Place& place, int fd, std::string&& names, std::uint32_t count,
+                    Anchor& self)
+    {
+        if (!self)
+        {
+            m_held.fetch_add(1, std::memory_order_relaxed); // one a thread at most
+            self = std::make_shared<HeldFolder>(fd, m_held, HeldPath(place));
+        }
+        std::vector<Task> shared;
+        shared.emplace_back(SizeBatch{Place{place.root, self, std::string(), place.device,
+                                            place.kind},
+                                      std::move(names), count});
+        Opened(place.root, 1);
+        m_waitingBatches.fetch_add(1, std::memory_order_relaxed);
+        m_job.Share(shared);
+    }
+
+    unsigned BatchesWaiting() const
+    {
+        return m_waitingBatches.load(std::memory_order_relaxed);
+    }
+
+    // What the entry `name` of the open folder fd at `place` counts: its
+    // own length (a link's, never its target's), or nothing for what is
+    // not a file.
+    std::uint64_t LengthAt(const Place& place, int fd, const char* name)
+    {
+        struct stat info;
+        if (dirio::StatAt(fd, name, info, place.kind) == 0)
+            return dirio::OwnLength(info);
+        MissedEntry(place, name, errno);
+        return 0;
+    }
+
+    // Some file systems give no kind with the entry: a folder joins
+    // `subfolders`, anything else counts its own length.
+    std::uint64_t ClassifyUnknown(const Place& place, int fd, const char* name,
+                                  std::vector<std::string>& subfolders)
+    {
+        struct stat info;
+        if (dirio::StatAt(fd, name, info, place.kind) != 0)
+        {
+            MissedEntry(place, name, errno);
+            return 0;
+        }
+        if (!S_ISDIR(info.st_mode))
+            return dirio::OwnLength(info);
+        subfolders.emplace_back(name);
+        return 0;
+    }
+
+    void MissedEntry(const Place& place, const char* name, int error)
+    {
+        if (EntryVanished(error))
+            return;
+        std::string path = Reporting() ? WholePath(place.anchor, place.relative) : std::string();
+        if (Reporting())
+            AppendName(path, name);
+        Missed(place.root, path, false, error);
+    }
+
+    // Counts what could not be read at `path` below `root` (a folder, or an
+    // entry whose size could not be asked for), unless the error says it
+    // vanished, and tells it where that is asked for.
+    void Missed(std::uint32_t root, const std::string& path, bool folder, int error)
+    {
+        if (EntryVanished(error))
+            return;
+        m_roots[root].missed.fetch_add(1, std::memory_order_relaxed);
+        if (Reporting())
+            m_control->unreadable(path, folder, error);
     }
 
     // The kind of file system of the device the open folder fd is on:
@@ -337,136 +644,9 @@ private:
             m_job.Widen(m_width.remote);
     }
 
-    const Batching& BatchingFor(FileSystemKind kind) const
+    std::string HeldPath(const Place& place) const
     {
-        return dirio::IsRemote(kind) ? kRemoteBatching : kDiskBatching;
-    }
-
-    // Counts what could not be read at `name` in the folder reached by
-    // `relative` from `anchor` (the folder itself without a name), unless
-    // the error says it vanished.
-    void Missed(const Anchor& anchor, const std::string& relative,
-                const char* name, bool folder, int error)
-    {
-        if (EntryVanished(error))
-            return;
-        m_roots[t_root].missed.fetch_add(1, std::memory_order_relaxed);
-        if (!Reporting())
-            return;
-        std::string path = WholePath(anchor, relative);
-        if (name)
-            AppendName(path, name);
-        m_control->unreadable(path, folder, error);
-    }
-
-    std::uint64_t RunTask(PendingFolder&& folder)
-    {
-        if (Stopped())
-            return 0; // left waiting when the walk was stopped
-        DeviceSlot slot(folder.parentDevice, Limit(folder.parentKind), Stop());
-        if (!slot.Held())
-            return 0;
-        const int fd = dirio::OpenFolderAt(AnchorFd(folder.anchor), folder.relative);
-        if (fd < 0)
-            Missed(folder.anchor, folder.relative, nullptr, true, errno);
-        return Walk(std::move(folder.anchor), std::move(folder.relative),
-                    folder.parentDevice, fd, folder.parentKind);
-    }
-
-    std::uint64_t RunTask(SizeBatch&& batch)
-    {
-        m_waitingBatches.fetch_sub(1, std::memory_order_relaxed);
-        if (Stopped())
-            return 0;
-        DeviceSlot slot(batch.device, Limit(batch.kind), Stop());
-        if (!slot.Held())
-            return 0;
-        std::uint64_t bytes = 0, told = 0;
-        const char* name = batch.names.data();
-        for (std::uint32_t i = 0; i < batch.count; ++i)
-        {
-            bytes += LengthAt(batch.folder->Fd(), name, batch.folder, std::string(), batch.kind);
-            name += std::char_traits<char>::length(name) + 1;
-            // On a share every entry is a wait: the progress moves with each.
-            if (m_control && dirio::IsRemote(batch.kind))
-                m_control->Count(0, bytes - told), told = bytes;
-        }
-        if (m_control)
-            m_control->Count(0, bytes - told);
-        return bytes;
-    }
-
-    // Reads the open folder fd, then goes on down into its first subfolder
-    // relative to the descriptor; the other subfolders are shared with the
-    // walkers. `anchor` and `relative` say where fd was reached from. A
-    // folder with subfolders or batches left waiting is held open for them
-    // (subfolders while the budget allows); otherwise it is closed once
-    // read, and a thread has at most two descriptors of its own open,
-    // whatever the depth.
-    std::uint64_t Walk(Anchor anchor, std::string relative, dev_t parentDevice,
-                       int fd, FileSystemKind kind)
-    {
-        std::uint64_t bytes = 0;
-        std::vector<std::string> subfolders;
-        while (fd >= 0)
-        {
-            struct stat info;
-            if (Stopped())
-            {
-                close(fd);
-                break;
-            }
-            if (dirio::StatAt(fd, "", info, kind) != 0)
-            {
-                Missed(anchor, relative, nullptr, true, errno);
-                close(fd);
-                break;
-            }
-            if (info.st_dev != parentDevice)
-            {
-                kind = KindOf(fd, info.st_dev);
-                if (kind == FileSystemKind::Pseudo)
-                {
-                    close(fd);
-                    break;
-                }
-                if (dirio::IsRemote(kind))
-                    Widen();
-            }
-            subfolders.clear();
-            Anchor self; // this folder, once held
-            bytes += ReadFolder(fd, anchor, relative, subfolders, self, info.st_dev, kind);
-#ifdef VORLUND_WALK_TEST_HOOKS
-            if (testhooks::afterFolderRead)
-                testhooks::afterFolderRead(fd);
-#endif
-            if (!self && subfolders.size() > 1 && TryHold())
-                self = std::make_shared<HeldFolder>(fd, m_held, HeldPath(anchor, relative));
-            if (self)
-            {
-                anchor = self;
-                relative.clear();
-            }
-            int next = -1;
-            if (!subfolders.empty())
-            {
-                Share(anchor, relative, subfolders, info.st_dev, kind);
-                next = openat(fd, subfolders.front().c_str(), kOpenFlags);
-                if (next < 0)
-                    Missed(anchor, relative, subfolders.front().c_str(), true, errno);
-                AppendRelative(relative, subfolders.front().c_str());
-            }
-            if (!self)
-                close(fd);
-            parentDevice = info.st_dev;
-            fd = next;
-        }
-        return bytes;
-    }
-
-    std::string HeldPath(const Anchor& anchor, const std::string& relative) const
-    {
-        return Reporting() ? WholePath(anchor, relative) : std::string();
+        return Reporting() ? WholePath(place.anchor, place.relative) : std::string();
     }
 
     bool TryHold()
@@ -477,158 +657,11 @@ private:
         return false;
     }
 
-    // Sums the entries of the open folder fd, reached by `relative` from
-    // `anchor`; collects the names of its subfolders. Past the first few
-    // thousand entries to size, the rest go to the other threads in
-    // batches, for which the folder is held as `self`.
-    std::uint64_t ReadFolder(int fd, const Anchor& anchor, const std::string& relative,
-                             std::vector<std::string>& subfolders, Anchor& self,
-                             dev_t device, FileSystemKind kind)
-    {
-        const Batching& batching = BatchingFor(kind);
-        std::uint64_t bytes = 0, counted = 0;
-        std::uint64_t entries = 0, told = 0;
-        std::size_t asked = 0; // entries sized here or in batches
-        SizeBatch batch{t_root, nullptr, std::string(), 0, device, kind};
-        std::vector<Task> shared;
-        const auto tell = [&] {
-            if (m_control)
-                m_control->Count(entries - told, bytes - counted);
-            told = entries;
-            counted = bytes;
-        };
-        const bool read = ForEachEntry(fd, [&](const char* name, unsigned char type) {
-            if (name[0] == '.' &&
-                (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                return true;
-            ++entries;
-            if (type == DT_DIR)
-            {
-                subfolders.emplace_back(name);
-                return true;
-            }
-            if (type == DT_UNKNOWN)
-            {
-                // No kind with the entry: one request tells kind and size.
-                bytes += ClassifyUnknown(fd, name, anchor, relative, subfolders, kind);
-                return true;
-            }
-            if (type != DT_REG && type != DT_LNK)
-                return true; // fifos, sockets, devices count nothing
-            if (asked++ < batching.inlineCount)
-            {
-                bytes += LengthAt(fd, name, anchor, relative, kind);
-            }
-            else
-            {
-                batch.names.append(name).push_back('\0');
-                if (++batch.count == batching.batch)
-                {
-                    // Enough batches wait for every thread: this one is
-                    // sized here, which keeps the names held at once few
-                    // however large the folder.
-                    if (m_waitingBatches.load(std::memory_order_relaxed) >= 2 * Limit(kind))
-                    {
-                        bytes += SizeHere(fd, batch, anchor, relative);
-                    }
-                    else
-                    {
-                        if (!self)
-                            self = HoldForBatches(fd, anchor, relative);
-                        batch.folder = self;
-                        shared.emplace_back(std::move(batch));
-                        Opened(1);
-                        m_waitingBatches.fetch_add(1, std::memory_order_relaxed);
-                        m_job.Share(shared);
-                    }
-                    batch = SizeBatch{t_root, nullptr, std::string(), 0, device, kind};
-                }
-            }
-            if (entries % 1024 == 0)
-            {
-                tell();
-                return !Stopped();
-            }
-            return true;
-        });
-        if (!read)
-            Missed(anchor, relative, nullptr, true, errno);
-        bytes += SizeHere(fd, batch, anchor, relative); // the last, short one
-        tell();
-        return bytes;
-    }
-
-    // Sizes `batch` on this thread, in the open folder fd.
-    std::uint64_t SizeHere(int fd, const SizeBatch& batch, const Anchor& anchor,
-                           const std::string& relative)
-    {
-        std::uint64_t bytes = 0;
-        const char* name = batch.names.data();
-        for (std::uint32_t i = 0; i < batch.count; ++i)
-        {
-            bytes += LengthAt(fd, name, anchor, relative, batch.kind);
-            name += std::char_traits<char>::length(name) + 1;
-        }
-        return bytes;
-    }
-
-    Anchor HoldForBatches(int fd, const Anchor& anchor, const std::string& relative)
-    {
-        m_held.fetch_add(1, std::memory_order_relaxed); // one a thread at most
-        return std::make_shared<HeldFolder>(fd, m_held, HeldPath(anchor, relative));
-    }
-
-    // What the entry `name` of the open folder fd counts: its own length
-    // (a link's, never its target's), or nothing for what is not a file.
-    std::uint64_t LengthAt(int fd, const char* name, const Anchor& anchor,
-                           const std::string& relative, FileSystemKind kind)
-    {
-        struct stat info;
-        if (dirio::StatAt(fd, name, info, kind) == 0)
-            return dirio::OwnLength(info);
-        Missed(anchor, relative, name, false, errno);
-        return 0;
-    }
-
-    // Some file systems give no kind with the entry: a folder joins
-    // `subfolders`, anything else counts its own length.
-    std::uint64_t ClassifyUnknown(int fd, const char* name, const Anchor& anchor,
-                                  const std::string& relative,
-                                  std::vector<std::string>& subfolders, FileSystemKind kind)
-    {
-        struct stat info;
-        if (dirio::StatAt(fd, name, info, kind) != 0)
-        {
-            Missed(anchor, relative, name, false, errno);
-            return 0;
-        }
-        if (!S_ISDIR(info.st_mode))
-            return dirio::OwnLength(info);
-        subfolders.emplace_back(name);
-        return 0;
-    }
-
-    // Every subfolder but the first, which the caller walks itself; the
-    // second is taken first.
-    void Share(const Anchor& anchor, const std::string& relative,
-               const std::vector<std::string>& subfolders, dev_t device, FileSystemKind kind)
-    {
-        std::vector<Task> shared;
-        shared.reserve(subfolders.size() - 1);
-        for (size_t i = subfolders.size(); i-- > 1;)
-        {
-            std::string path = relative;
-            AppendRelative(path, subfolders[i].c_str());
-            shared.emplace_back(PendingFolder{t_root, anchor, std::move(path), device, kind});
-        }
-        Opened(shared.size());
-        m_job.Share(shared);
-    }
-
     const WalkWidth m_width;
     WalkControl* const m_control;
     WalkJob<Task> m_job;
     const int m_holdBudget;
+    const MountTable m_mounts;
     std::atomic<int> m_held{0};        // folders held open now
     std::atomic<bool> m_remote{false}; // widened for a remote file system
     std::atomic<unsigned> m_waitingBatches{0}; // shared, not yet taken

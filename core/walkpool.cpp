@@ -19,9 +19,19 @@ const auto kIdleLife = std::chrono::seconds(20);
 
 } // namespace
 
+// The process's end ends the pool: walkers the process no longer needs are
+// joined, not cut off wherever they are.
+struct PoolEnd
+{
+    ~PoolEnd() { Walkers::Instance().End(std::chrono::milliseconds(200)); }
+};
+
 Walkers& Walkers::Instance()
 {
+    // Never destroyed: a walker left inside a call that does not return
+    // still refers to it when that call comes back.
     static Walkers* walkers = new Walkers;
+    static PoolEnd end;
     return *walkers;
 }
 
@@ -59,9 +69,28 @@ void Walkers::Dismiss(WalkJobBase* job)
     m_jobs.erase(std::find(m_jobs.begin(), m_jobs.end(), job));
 }
 
+void Walkers::Spawn(std::function<void()> task)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_ending)
+    {
+        lock.unlock();
+        task(); // no walker any more: the caller's thread does it
+        return;
+    }
+    m_spawned.push_back(std::move(task));
+    // An idle walker takes it; else one more is made for it.
+    Provide(0);
+    m_work.notify_all();
+}
+
 void Walkers::Provide(unsigned wanted)
 {
-    const unsigned target = HeldLocked() + wanted;
+    if (m_ending)
+        return;
+    Reap();
+    const unsigned target = HeldLocked() + m_spawnedBusy +
+                            static_cast<unsigned>(m_spawned.size()) + wanted;
     if (m_starting)
     {
         m_wantedThreads = std::max(m_wantedThreads, target);
@@ -71,41 +100,76 @@ void Walkers::Provide(unsigned wanted)
         return;
     m_wantedThreads = target;
     m_starting = true;
+    // The one started starts the rest: the caller holds the lock.
+    m_walkers.emplace_back();
+    Walker* walker = &m_walkers.back();
     ++m_threads;
     try
     {
-        std::thread([this] { Loop(true); }).detach();
+        walker->thread = std::thread([this, walker] { Loop(walker, true); });
     }
     catch (const std::system_error&)
     {
-        --m_threads; // the threads there are do the work
+        m_walkers.pop_back(); // the threads there are do the work
+        --m_threads;
         m_starting = false;
     }
 }
 
-void Walkers::StartRest(std::unique_lock<std::mutex>& lock)
+bool Walkers::Start(std::unique_lock<std::mutex>& lock, bool starter)
 {
-    while (m_threads < m_wantedThreads)
+    m_walkers.emplace_back();
+    Walker* walker = &m_walkers.back();
+    ++m_threads;
+    lock.unlock();
+    std::thread thread;
+    try
     {
-        ++m_threads;
-        lock.unlock();
-        bool started = true;
-        try
+        thread = std::thread([this, walker, starter] { Loop(walker, starter); });
+    }
+    catch (const std::system_error&)
+    {
+    }
+    lock.lock();
+    if (thread.joinable())
+    {
+        walker->thread = std::move(thread);
+        return true;
+    }
+    for (auto i = m_walkers.begin(); i != m_walkers.end(); ++i)
+        if (&*i == walker)
         {
-            std::thread([this] { Loop(false); }).detach();
-        }
-        catch (const std::system_error&)
-        {
-            started = false;
-        }
-        lock.lock();
-        if (!started)
-        {
-            --m_threads; // the threads there are do the work
+            m_walkers.erase(i);
             break;
         }
-    }
+    --m_threads;
+    return false;
+}
+
+void Walkers::StartRest(std::unique_lock<std::mutex>& lock)
+{
+    while (m_threads < m_wantedThreads && !m_ending)
+        if (!Start(lock, false))
+            break; // the threads there are do the work
     m_starting = false;
+}
+
+void Walkers::Reap()
+{
+    for (auto i = m_walkers.begin(); i != m_walkers.end();)
+    {
+        // A walker that has left its loop has given up the lock for good:
+        // joining it waits no longer than its last instructions.
+        if (i->exited && i->thread.joinable())
+        {
+            i->thread.join();
+            i = m_walkers.erase(i);
+        }
+        else
+        {
+            ++i;
+        }
+    }
 }
 
 // The oldest job with a task waiting and room for one more thread.
@@ -117,25 +181,68 @@ WalkJobBase* Walkers::NextJob() const
     return nullptr;
 }
 
-void Walkers::Loop(bool starter)
+void Walkers::RunSpawned(std::unique_lock<std::mutex>& lock, Walker* self)
+{
+    std::function<void()> task = std::move(m_spawned.front());
+    m_spawned.pop_front();
+    ++m_spawnedBusy;
+    self->busy = true;
+    lock.unlock();
+    task();
+    task = nullptr; // what it holds goes before the lock is taken
+    lock.lock();
+    self->busy = false;
+    --m_spawnedBusy;
+}
+
+void Walkers::Loop(Walker* self, bool starter)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (starter)
         StartRest(lock);
-    for (;;)
+    while (!m_ending)
     {
+        if (!m_spawned.empty())
+        {
+            RunSpawned(lock, self);
+            continue;
+        }
         if (WalkJobBase* job = NextJob())
         {
+            self->busy = true;
             job->RunOne(lock, true);
+            self->busy = false;
             continue;
         }
         if (m_work.wait_for(lock, kIdleLife) == std::cv_status::timeout &&
-            m_threads > DefaultWalkThreads() && !NextJob())
-        {
-            --m_threads;
-            return;
-        }
+            m_threads > DefaultWalkThreads() && !NextJob() && m_spawned.empty())
+            break; // beyond what a local walk uses: not kept idle
     }
+    --m_threads;
+    self->exited = true;
+    m_left.notify_all();
+}
+
+void Walkers::End(std::chrono::milliseconds grace)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_ending = true;
+    m_work.notify_all();
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    const auto leftOrStuck = [this, deadline] {
+        for (const Walker& walker : m_walkers)
+            if (!walker.exited && (!walker.busy || std::chrono::steady_clock::now() < deadline))
+                return false;
+        return true;
+    };
+    while (!leftOrStuck())
+        m_left.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
+                                                       std::chrono::milliseconds(10)));
+    Reap();
+    // Those still inside a call: left to the process's end.
+    for (Walker& walker : m_walkers)
+        if (walker.thread.joinable())
+            walker.thread.detach();
 }
 
 DeviceSlots& DeviceSlots::Instance()

@@ -1,20 +1,27 @@
 // The threads behind the folder walks and listings: one set for the whole
-// process, shared by every walk that runs. A walk is a job whose tasks
-// (folders waiting, batches of entries to size) any thread may take, the
-// newest first: depth first keeps the list of waiting folders short.
+// process, shared by every walk that runs, and by the scans that drive
+// them. A walk is a job whose tasks (folders waiting, batches of entries to
+// size) any thread may take, the newest first: depth first keeps the list
+// of waiting folders short.
 //
 // A walk that is stopped while some of its tasks wait on the disk (a hung
 // network share, say) holds only the threads inside those calls; every
-// other thread goes on serving the walks that come after it.
+// other thread goes on serving the walks that come after it. The pool owns
+// its threads: at the process's end the idle ones leave and are joined,
+// and only a thread inside a call that does not come back is left behind.
 #ifndef VORLUND_CORE_WALKPOOL_H
 #define VORLUND_CORE_WALKPOOL_H
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <list>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,13 +30,17 @@ namespace vorlund
 
 class WalkJobBase;
 
-// The process's walker threads. Made on first use and never destroyed: a
-// walker still inside a system call when the program ends must not be
-// waited for.
+// The process's walker threads. Made on first use; ended by End, which the
+// process's end calls.
 class Walkers
 {
 public:
     static Walkers& Instance();
+
+    // Runs `task` on a walker, outside any walk: a scan that drives walks
+    // and must not hold its caller. The walker is an idle one, or one
+    // started for it.
+    void Spawn(std::function<void()> task);
 
     // How many walker threads the process has now, and how many of them are
     // held by walks that were stopped (inside a call that has not returned).
@@ -37,30 +48,56 @@ public:
     unsigned Threads();
     unsigned HeldByStoppedWalks();
 
+    // Ends the pool: no task starts from now on, idle walkers leave and are
+    // joined, and so are those that finish their task within `grace`; a
+    // walker still inside a call after that (a hung share) is left to end
+    // with the process. Spawn runs its task on the caller's thread after.
+    void End(std::chrono::milliseconds grace);
+
 private:
     friend class WalkJobBase;
     Walkers() = default;
 
+    // One thread and what the pool knows of it.
+    struct Walker
+    {
+        std::thread thread;
+        bool busy = false;   // inside a task
+        bool exited = false; // left its loop: to be joined
+    };
+
     void Enlist(WalkJobBase* job);
     void Dismiss(WalkJobBase* job);
     // Threads enough that `wanted` of them can serve walks that are not
-    // stopped. Called with the lock held. Starts one thread at most, which
-    // starts the rest before it takes work, so that neither the caller nor
-    // the lock waits for them.
+    // stopped, besides those held by stopped walks and by spawned tasks.
+    // Called with the lock held. Starts one thread at most, which starts the
+    // rest before it takes work, so that neither the caller nor the lock
+    // waits for them.
     void Provide(unsigned wanted);
+    // Starts a walker; answers whether it could. The lock is released
+    // while the thread is made.
+    bool Start(std::unique_lock<std::mutex>& lock, bool starter);
     // On the thread Provide started: starts walkers until as many are there
-    // as wanted. The lock is released while each thread is made.
+    // as wanted.
     void StartRest(std::unique_lock<std::mutex>& lock);
+    // Joins the walkers that have left their loop. Lock held.
+    void Reap();
     unsigned HeldLocked() const;
     WalkJobBase* NextJob() const;
-    void Loop(bool starter);
+    void Loop(Walker* self, bool starter);
+    void RunSpawned(std::unique_lock<std::mutex>& lock, Walker* self);
 
     std::mutex m_mutex;
     std::condition_variable m_work;  // idle walkers wait here
+    std::condition_variable m_left;  // End waits here for walkers to leave
     std::vector<WalkJobBase*> m_jobs; // walks under way, oldest first
-    unsigned m_threads = 0;           // started, or being started
+    std::deque<std::function<void()>> m_spawned; // tasks waiting for a walker
+    std::list<Walker> m_walkers;      // every thread started and not joined
+    unsigned m_threads = 0;           // in their loop, or being started
     unsigned m_wantedThreads = 0;     // where the threads being started stop
+    unsigned m_spawnedBusy = 0;       // walkers running a spawned task
     bool m_starting = false;          // a thread is starting the rest
+    bool m_ending = false;            // End was called
 };
 
 // At most so many threads at once inside the requests of one file system,

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -332,6 +333,55 @@ TEST_F(FaultTest, HungShareHoldsUpNeitherStopNorWhatComesAfter)
     for (std::size_t i = 0; i < stopped.size(); ++i)
         EXPECT_EQ(stopped[i]->TotalsDone(), done[i]) << "a stopped scan reported a total";
     EXPECT_EQ(walkers.HeldByStoppedWalks(), 0u);
+}
+
+// The process's threads now.
+int ProcessThreads()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        count += entry.is_directory() ? 1 : 0;
+    return count;
+}
+
+// A share whose folder asked about never answers its opening: every scan
+// started there waits in that request. However many are started and
+// stopped, no more threads wait inside it than one walk's, and each scan
+// ends as soon as it is stopped.
+TEST_F(FaultTest, HungStartingFolderCostsAtMostOneWalksThreads)
+{
+    m_tree.File("start/a/f", 1);
+    FaultMount mount(m_tree.Root(), {"--rule", "opendir:/start:hang"});
+    ASSERT_TRUE(mount.Mounted());
+    const int before = ProcessThreads();
+    std::vector<std::unique_ptr<vorlund::FolderScan>> stopped;
+    for (int i = 0; i < 100; ++i)
+    {
+        auto scan = std::make_unique<vorlund::FolderScan>(mount.Path("start"), true);
+        scan->WaitForNews(5ms);
+        EXPECT_FALSE(scan->Listed());
+        scan->Stop();
+        stopped.push_back(std::move(scan));
+    }
+    // The scans that waited for a slot leave once stopped; those inside the
+    // request stay.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (vorlund::FolderScan::RunningThreads() > static_cast<int>(vorlund::RemoteWalkThreads()) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_LE(vorlund::FolderScan::RunningThreads(), static_cast<int>(vorlund::RemoteWalkThreads()));
+    EXPECT_LE(ProcessThreads(), before + static_cast<int>(vorlund::RemoteWalkThreads() +
+                                                          vorlund::DefaultWalkThreads()))
+        << "before: " << before;
+
+    // Once the share answers, every scan ends, having listed nothing.
+    mount.Release();
+    const auto released = std::chrono::steady_clock::now() + 10s;
+    while (vorlund::FolderScan::RunningThreads() > 0 && std::chrono::steady_clock::now() < released)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(vorlund::FolderScan::RunningThreads(), 0);
+    for (const auto& scan : stopped)
+        EXPECT_FALSE(scan->Listed());
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+// Which file system a path is on, from the kernel's table of mounts: known
+// without a request to that file system, which may be a share that never
+// answers. A walk takes a slot of that file system (walkpool.h) before it
+// opens the folder it was asked about.
+#ifndef VORLUND_CORE_MOUNTTABLE_H
+#define VORLUND_CORE_MOUNTTABLE_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorlund
+{
+
+class MountTable
+{
+public:
+    // Every file system mounted now (Linux: /proc/self/mountinfo); none
+    // where the table cannot be read.
+    MountTable();
+
+    // The device of the file system mounted at the longest mount point
+    // that holds `path` (taken from the working folder when relative), as
+    // the kernel numbers it; kUnknownDevice where no mount is known. A path
+    // through a link to another file system is placed by its text.
+    std::uint64_t DeviceOf(const std::string& path) const;
+
+    // The device that stands for every file system the table does not know:
+    // they share their slots.
+    static const std::uint64_t kUnknownDevice = ~std::uint64_t{0} - 1;
+
+    // A mountinfo mount point as a path: \\040 and the like unescaped.
+    static std::string Unescaped(const std::string& field);
+
+private:
+    std::vector<std::pair<std::string, std::uint64_t>> m_mounts; // point, device
+};
+
+} // namespace vorlund
+
+#endif
