@@ -6,8 +6,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 WINDOWS_BUILD_DIR ?= build-windows
 
-.PHONY: all setup configure build run test sanitize package bench screenshot install clean \
-        windows test-windows
+.PHONY: all setup configure build program run test sanitize package bench screenshot install \
+        clean windows test-windows
 
 all: build
 
@@ -22,8 +22,13 @@ configure: setup $(BUILD_DIR)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
-	$(BUILD_DIR)/vorlund
+# The program alone: what `make run` waits for, not the tests.
+program: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vorlund
+
+# RUN_WITH: what starts the program (the test of this target sets `true`).
+run: program
+	$(RUN_WITH) $(BUILD_DIR)/vorlund
 
 test: build
 	cd $(BUILD_DIR) && ../scripts/with-display.sh ctest --output-on-failure

@@ -4,8 +4,8 @@
 # delay (1 ms, then 5 ms), as many in flight as the walk sends. For
 # vorlund-total and for Start in the window: the time (median of RUNS), the
 # requests the walk makes, and its floor: the larger of (requests x delay /
-# 64) and the same walk on the same file system with no delay, measured in
-# the same run. du -sb, gdu and ncdu beside it at 1 ms, where installed.
+# the threads a walk keeps in flight on a share, from walk-tuning) and the
+# same walk on the same file system with no delay, measured in the same run. du -sb, gdu and ncdu beside it at 1 ms, where installed.
 set -u
 . "$(dirname "$0")/lib.sh"
 build=$(cd "$1" && pwd)
@@ -79,6 +79,9 @@ if [ "$got" != "$expected" ]; then
     exit 1
 fi
 
+# How many requests a walk keeps in flight on a share: the walks' own table.
+width=$("$build/bench/walk-tuning" | awk '$1 == "remote" {print $2}')
+
 for what in total start; do
     if [ "$what" = total ]; then
         command=("$build/vorlund-total" "$mnt")
@@ -91,11 +94,11 @@ for what in total start; do
     nodelay=$seconds
     for delay in 1000 5000; do
         series "$label" "$delay" "${command[@]}"
-        floor=$(awk -v r="$requests" -v d="$delay" -v n="$nodelay" \
-                    'BEGIN {f = r * d / 1e6 / 64; printf "%.3f", (f > n ? f : n)}')
-        awk -v l="$label" -v d="$delay" -v s="$seconds" -v r="$requests" -v n="$nodelay" -v f="$floor" \
-            'BEGIN {printf "%-22s %d ms: median %6.3f s, %d requests; floor %.3f s (requests x delay / 64: %.3f s, no delay: %.3f s); time / floor %.2f  (target <= 1.5)\n",
-                    l, d / 1000, s, r, f, r * d / 1e6 / 64, n, s / f}'
+        floor=$(awk -v r="$requests" -v d="$delay" -v n="$nodelay" -v w="$width" \
+                    'BEGIN {f = r * d / 1e6 / w; printf "%.3f", (f > n ? f : n)}')
+        awk -v l="$label" -v d="$delay" -v s="$seconds" -v r="$requests" -v n="$nodelay" -v f="$floor" -v w="$width" \
+            'BEGIN {printf "%-22s %d ms: median %6.3f s, %d requests; floor %.3f s (requests x delay / %d: %.3f s, no delay: %.3f s); time / floor %.2f  (target <= 1.5)\n",
+                    l, d / 1000, s, r, f, w, r * d / 1e6 / w, n, s / f}'
         if [ "$what" = total ] && [ "$delay" = 1000 ]; then
             ours_1ms=$seconds
         fi

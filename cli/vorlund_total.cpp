@@ -85,7 +85,7 @@ const char kUsage[] =
     "  --help       print this help and exit\n"
     "\n"
     "Exit status: 0 for a whole total, 1 when something could not be read or\n"
-    "FOLDER is not a folder, 2 for a command line it does not take.\n";
+    "FOLDER is missing or not a folder, 2 for a command line it does not take.\n";
 
 struct Unreadable
 {
@@ -129,8 +129,9 @@ int main(int argc, char** argv)
     const vorlund::FolderTotal total = totals.Total(folder, &control);
     if (!total.isFolder && total.missed == 0)
     {
-        std::fprintf(stderr, "vorlund-total: %s: not a folder that can be opened\n",
-                     Shown(folder).c_str());
+        // Missing, or not a folder: said as du says it.
+        std::fprintf(stderr, "vorlund-total: cannot access '%s': %s\n", Shown(folder).c_str(),
+                     vorlund::ErrorText(total.error).c_str());
         return 1;
     }
     // In path order, whichever thread met them first.

@@ -102,16 +102,16 @@ inline bool IsRemote(FileSystemKind kind)
     return kind == FileSystemKind::Remote || kind == FileSystemKind::Fuse;
 }
 
-// The kind of file system the open folder fd is on. One that cannot be
-// asked is taken for a remote one: a walk there is slower on a local disk,
-// never stuck behind too few requests on a share.
-inline FileSystemKind KindOf(int fd)
+// The kind of file system of statfs's type `type`; `asked` false when
+// statfs failed. One that cannot be asked is taken for a remote one: a
+// walk there is slower on a local disk, never stuck behind too few
+// requests on a share.
+inline FileSystemKind KindOfType(bool asked, unsigned long type)
 {
 #ifdef __linux__
-    struct statfs info;
-    if (fstatfs(fd, &info) != 0)
+    if (!asked)
         return FileSystemKind::Remote;
-    switch (static_cast<unsigned long>(info.f_type))
+    switch (type)
     {
     case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEBUGFS_MAGIC:
     case TRACEFS_MAGIC: case SECURITYFS_MAGIC: case SELINUX_MAGIC:
@@ -138,6 +138,20 @@ inline FileSystemKind KindOf(int fd)
     default:
         return FileSystemKind::Disk;
     }
+#else
+    (void)asked;
+    (void)type;
+    return FileSystemKind::Disk;
+#endif
+}
+
+// The kind of file system the open folder fd is on.
+inline FileSystemKind KindOf(int fd)
+{
+#ifdef __linux__
+    struct statfs info;
+    const bool asked = fstatfs(fd, &info) == 0;
+    return KindOfType(asked, asked ? static_cast<unsigned long>(info.f_type) : 0);
 #else
     (void)fd;
     return FileSystemKind::Disk;

@@ -2,6 +2,7 @@
 
 #include "core/dirio.h"
 #include "core/foldertotal.h"
+#include "core/foldertotal_internal.h"
 #include "core/mounttable.h"
 #include "core/readfailure.h"
 #include "core/walkpool.h"
@@ -123,24 +124,15 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
         DeviceSlot slot(device, tuning.threads, stop);
         if (!slot.Held())
             return 0;
-        std::uint64_t bytes = 0, told = 0;
-        for (std::uint32_t i = 0; i < batch.count; ++i)
-        {
+        return SizeEach(batch.count, control, remote, [&](std::size_t i) -> std::uint64_t {
             FolderEntry& entry = batch.first[i];
             if (entry.isFolder)
-                continue; // typed as a folder by the listing
+                return 0; // typed as a folder by the listing
             AskOne(fd, entry, kind);
             if (entry.error != 0 && entry.error != kVanished)
                 missed.fetch_add(1, std::memory_order_relaxed);
-            bytes += entry.size;
-            // On a share every entry is a wait, and the batches share the
-            // server: the progress moves with each.
-            if (control && remote)
-                control->Count(0, bytes - told), told = bytes;
-        }
-        if (control)
-            control->Count(0, bytes - told);
-        return bytes;
+            return entry.size;
+        });
     };
     // The folder is read on this thread; the entries to size go to the
     // walkers in batches as they come, so that sizing a large folder
@@ -189,6 +181,17 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
     return listing;
 }
 
+bool TakesOtherOnDisk(const std::string& path, std::uint64_t length, std::uint64_t& onDisk)
+{
+    struct stat info;
+    if (fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_blksize <= 0)
+        return false;
+    const std::uint64_t block = static_cast<std::uint64_t>(info.st_blksize);
+    onDisk = static_cast<std::uint64_t>(info.st_blocks) * 512; // st_blocks' unit
+    return onDisk != (length + block - 1) / block * block;
+}
+
 std::string LinkTarget(const std::string& path)
 {
     std::vector<char> target(PATH_MAX + 1);
@@ -199,6 +202,11 @@ std::string LinkTarget(const std::string& path)
 }
 
 #else
+
+bool TakesOtherOnDisk(const std::string&, std::uint64_t, std::uint64_t&)
+{
+    return false; // no portable way to ask
+}
 
 std::string LinkTarget(const std::string& path)
 {

@@ -4,6 +4,8 @@
 #include "core/folderlisting.h"
 
 #include "core/foldertotal.h"
+#include "core/mounttable.h"
+#include "core/walkpool.h"
 #include "core/winpath.h"
 
 namespace vorlund
@@ -14,13 +16,24 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
     FolderListing listing;
     const std::wstring folder = winpath::ExtendedPath(path);
     if (folder.empty())
+    {
+        listing.error = ERROR_BAD_PATHNAME;
         return listing;
-    listing.opened = winpath::ForEachFound(folder, [&](const WIN32_FIND_DATAW& found) {
+    }
+    // A request to the folder's volume like any other: on a share that
+    // never answers, however many listings are started and stopped, no more
+    // threads wait there than a walk's.
+    DeviceSlot slot(MountTable().DeviceOf(path), RemoteWalkThreads(),
+                    control ? &control->stop : nullptr);
+    if (!slot.Held())
+    {
+        listing.stopped = true;
+        return listing;
+    }
+    const winpath::FolderRead read =
+        winpath::ForEachFound(folder, [&](const WIN32_FIND_DATAW& found) {
         if (control && control->Stopped())
-        {
-            listing.stopped = true;
-            return;
-        }
+            return false;
         FolderEntry entry;
         const std::string name = winpath::NameOf(found);
         entry.name = listing.names.Add(name.c_str(), name.size());
@@ -35,8 +48,39 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
         listing.entries.push_back(entry);
         if (control)
             control->Count(1, entry.size);
+        return true;
     });
+    switch (read)
+    {
+    case winpath::FolderRead::Unopened:
+        listing.error = static_cast<int>(GetLastError());
+        break;
+    case winpath::FolderRead::FailedPartWay:
+        listing.opened = true;
+        listing.missed = 1; // the rest of the folder
+        break;
+    case winpath::FolderRead::Stopped:
+        listing.opened = true;
+        listing.stopped = true;
+        break;
+    case winpath::FolderRead::Whole:
+        listing.opened = true;
+        break;
+    }
     return listing;
+}
+
+bool TakesOtherOnDisk(const std::string& path, std::uint64_t length, std::uint64_t& onDisk)
+{
+    // The space allocated to a compressed or sparse file, else its length;
+    // nothing of a cloud file is downloaded by asking.
+    const std::wstring file = winpath::ExtendedPath(path);
+    DWORD high = 0;
+    const DWORD low = GetCompressedFileSizeW(file.c_str(), &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+        return false;
+    onDisk = (static_cast<std::uint64_t>(high) << 32) | low;
+    return onDisk != length;
 }
 
 std::string LinkTarget(const std::string&)

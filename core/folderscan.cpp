@@ -28,6 +28,7 @@ struct FolderScan::State
     // Written by the thread before `listed` is set, then never again.
     FolderListing listing;
     std::vector<std::size_t> subfolders, files;
+    std::size_t hiddenLeftOut = 0;
     std::vector<FolderTotal> totalsOf; // [i] written before `done` passes i
     std::atomic<bool> listed{false};
     std::atomic<std::size_t> done{0};
@@ -80,7 +81,10 @@ void FolderScan::Run(std::shared_ptr<State> state)
     {
         const FolderEntry& entry = listing.entries[i];
         if (entry.hidden && !state->withHidden)
+        {
+            ++state->hiddenLeftOut;
             continue;
+        }
         (entry.isFolder ? state->subfolders : state->files).push_back(i);
     }
     state->totalsOf.resize(state->subfolders.size());
@@ -176,6 +180,11 @@ const std::vector<std::size_t>& FolderScan::Subfolders() const
 const std::vector<std::size_t>& FolderScan::Files() const
 {
     return m_state->files;
+}
+
+std::size_t FolderScan::HiddenLeftOut() const
+{
+    return m_state->hiddenLeftOut;
 }
 
 std::size_t FolderScan::TotalsDone() const

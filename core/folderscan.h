@@ -67,6 +67,9 @@ public:
     const FolderListing& Listing() const;
     const std::vector<std::size_t>& Subfolders() const;
     const std::vector<std::size_t>& Files() const;
+    // How many hidden entries of the level were left out (none when hidden
+    // entries are shown).
+    std::size_t HiddenLeftOut() const;
 
     // How many subfolders have their totals, from the first on; total `i`
     // (below that count) belongs to Subfolders()[i] and is complete.

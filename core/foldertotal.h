@@ -38,8 +38,11 @@ namespace vorlund
 struct FolderTotal
 {
     // False when the path is not a folder that can be opened (missing, not
-    // a folder, no permission); `bytes` is then 0.
+    // a folder, no permission); `bytes` is then 0, and `error` says why:
+    // errno on POSIX systems, the system's error code on Windows (0 when
+    // the walk was stopped first).
     bool isFolder = false;
+    int error = 0;
     std::uint64_t bytes = 0;
     // True when the walk was stopped through its WalkControl before it had
     // read everything: `bytes` is then only part of the total.

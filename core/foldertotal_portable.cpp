@@ -57,14 +57,19 @@ FolderTotal PortableTotal(const std::string& path, WalkControl* control)
     const fs::file_status own = fs::status(root, error);
     if (error)
     {
+        result.error = error.value();
         Missed(result, control, root, true, error);
         return result;
     }
     if (!fs::is_directory(own))
+    {
+        result.error = static_cast<int>(std::errc::not_a_directory);
         return result;
+    }
     fs::directory_iterator probe(root, error);
     if (error)
     {
+        result.error = error.value();
         Missed(result, control, root, true, error);
         return result;
     }

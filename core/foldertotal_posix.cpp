@@ -169,6 +169,7 @@ struct Root
     std::atomic<std::uint64_t> missed{0};
     std::atomic<std::int64_t> open{0}; // its tasks not yet finished
     bool isFolder = false;             // written by its own task
+    int error = 0;                     // why it could not be opened
 };
 
 // One walk: of one folder, or of several at once (the subfolders of a
@@ -229,6 +230,7 @@ private:
             return;
         FolderTotal total;
         total.isFolder = state.isFolder;
+        total.error = state.error;
         total.bytes = state.bytes.load();
         total.missed = state.missed.load();
         total.stopped = Stopped();
@@ -252,8 +254,10 @@ private:
         const int fd = OpenRoot(path, info);
         if (fd < 0)
         {
-            if (!Stopped()) // not a folder, gone, or unreadable
-                Missed(task.root, path, true, errno);
+            if (Stopped())
+                return 0;
+            m_roots[task.root].error = errno; // not a folder, gone, or unreadable
+            Missed(task.root, path, true, errno);
             return 0;
         }
         m_roots[task.root].isFolder = true;

@@ -9,6 +9,7 @@
 // path: Windows keeps no folder open for them.
 #include "core/foldertotal_internal.h"
 
+#include "core/mounttable.h"
 #include "core/readfailure.h"
 #include "core/walkpool.h"
 #include "core/winpath.h"
@@ -53,22 +54,36 @@ public:
         if (folder.empty())
             return result;
         // A link given as the folder is the folder it names: its listing
-        // lists the target.
+        // lists the target. The first request waits for a slot of the
+        // folder's volume, which may be a share that never answers.
         WIN32_FILE_ATTRIBUTE_DATA own;
+        DeviceSlot slot(MountTable().DeviceOf(path), m_width.remote,
+                        m_control ? &m_control->stop : nullptr);
+        if (!slot.Held())
+        {
+            result.stopped = true;
+            return result;
+        }
         if (!GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &own))
         {
             const DWORD error = GetLastError();
+            result.error = static_cast<int>(error);
             if (!EntryVanished(static_cast<int>(error)))
                 Missed(result, path, error);
             return result;
         }
         if (!(own.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        {
+            result.error = ERROR_DIRECTORY; // a file: not a folder
             return result;
+        }
         if (!m_width.fixed && OnNetworkShare(folder))
             m_job.Widen(m_width.remote);
         bool opened = false;
         result.bytes = m_job.Run([&] { return Walk(std::move(folder), &opened); });
         result.isFolder = opened;
+        if (!opened)
+            result.error = static_cast<int>(m_rootError);
         result.stopped = Stopped();
         result.missed = m_missed;
         return result;
@@ -96,15 +111,17 @@ private:
                 return bytes;
             subfolders.clear();
             std::uint64_t entries = 0, own = 0;
-            const bool read = !Refused(folder) &&
-                winpath::ForEachFound(folder, [&](const WIN32_FIND_DATAW& found) {
-                    ++entries;
-                    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                        !winpath::NamesAnotherPlace(found))
-                        subfolders.emplace_back(found.cFileName);
-                    else
-                        own += winpath::OwnLength(found);
-                });
+            const winpath::FolderRead read =
+                Refused(folder)
+                    ? winpath::FolderRead::Unopened
+                    : winpath::ForEachFound(folder, [&](const WIN32_FIND_DATAW& found) {
+                          if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                              !winpath::NamesAnotherPlace(found))
+                              subfolders.emplace_back(found.cFileName);
+                          else
+                              own += winpath::OwnLength(found);
+                          return ++entries % 1024 != 0 || !Stopped();
+                      });
             bytes += own;
             if (m_control)
                 m_control->Count(entries, own);
@@ -112,13 +129,19 @@ private:
             if (testhooks::afterFolderRead)
                 testhooks::afterFolderRead(-1);
 #endif
-            if (!read)
-                Missed(folder, GetLastError());
+            const DWORD error = GetLastError();
+            if (read == winpath::FolderRead::Unopened ||
+                read == winpath::FolderRead::FailedPartWay)
+                Missed(folder, error);
             if (opened)
             {
-                *opened = read;
+                *opened = read != winpath::FolderRead::Unopened;
+                if (!*opened)
+                    m_rootError = error;
                 opened = nullptr;
             }
+            if (read == winpath::FolderRead::Stopped)
+                return bytes;
             if (subfolders.empty())
                 return bytes;
             for (size_t i = subfolders.size(); i-- > 1;)
@@ -165,6 +188,7 @@ private:
     WalkJob<std::wstring> m_job;
     const WalkWidth m_width;
     std::atomic<std::uint64_t> m_missed{0}; // this total's unread folders
+    DWORD m_rootError = 0;                  // why the folder asked about was not read
 };
 
 } // namespace

@@ -7,6 +7,12 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
+#ifdef _WIN32
+#include "core/winpath.h"
+
+#include <cwctype>
+#include <functional>
+#endif
 
 namespace vorlund
 {
@@ -65,6 +71,15 @@ MountTable::MountTable()
 
 std::uint64_t MountTable::DeviceOf(const std::string& path) const
 {
+#ifdef _WIN32
+    // The volume named by the path's text: a drive or a server's share.
+    std::wstring volume = winpath::VolumeOf(winpath::ExtendedPath(path));
+    if (volume.empty())
+        return kUnknownDevice;
+    for (wchar_t& c : volume)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return std::hash<std::wstring>()(volume) & ~std::uint64_t{3};
+#endif
     std::string whole = path;
 #ifdef __linux__
     if (whole.empty() || whole[0] != '/')

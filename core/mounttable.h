@@ -23,7 +23,9 @@ public:
     // The device of the file system mounted at the longest mount point
     // that holds `path` (taken from the working folder when relative), as
     // the kernel numbers it; kUnknownDevice where no mount is known. A path
-    // through a link to another file system is placed by its text.
+    // through a link to another file system is placed by its text. On
+    // Windows, a number for the volume the path's text names (a drive, a
+    // server's share).
     std::uint64_t DeviceOf(const std::string& path) const;
 
     // The device that stands for every file system the table does not know:

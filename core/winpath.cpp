@@ -2,6 +2,7 @@
 
 #include "core/pathtext.h"
 
+#include <cwchar>
 #include <vector>
 
 namespace vorlund
@@ -11,6 +12,7 @@ namespace vorlund
 namespace testhooks
 {
 std::function<void(const std::wstring&, WIN32_FIND_DATAW&)> alterFound;
+std::function<unsigned long(const std::wstring&, std::size_t)> failFindNext;
 }
 #endif
 
@@ -123,6 +125,26 @@ std::string NameOf(const WIN32_FIND_DATAW& found)
 {
     const wchar_t* name = found.cFileName;
     return Wtf8FromUtf16(std::u16string(name, name + wcslen(name)));
+}
+
+std::wstring VolumeOf(const std::wstring& path)
+{
+    std::wstring rest = path;
+    for (const wchar_t* prefix : {L"\\\\?\\UNC\\", L"\\\\?\\", L"\\\\"})
+        if (rest.rfind(prefix, 0) == 0)
+        {
+            const bool unc = std::wstring(prefix) != L"\\\\?\\";
+            rest = rest.substr(std::wcslen(prefix));
+            if (!unc)
+                break;
+            // server\share: up to the second separator.
+            const size_t server = rest.find_first_of(L"\\/");
+            const size_t share = server == std::wstring::npos
+                                     ? std::wstring::npos
+                                     : rest.find_first_of(L"\\/", server + 1);
+            return L"\\\\" + rest.substr(0, share);
+        }
+    return rest.size() >= 2 && rest[1] == L':' ? rest.substr(0, 2) : std::wstring();
 }
 
 } // namespace winpath

@@ -10,6 +10,7 @@
 #endif
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +25,10 @@ namespace testhooks
 // a test may make an entry look like a link, which Wine cannot make. Set it
 // between listings and totals, never during one.
 extern std::function<void(const std::wstring& folder, WIN32_FIND_DATAW& found)> alterFound;
+// Asked before each FindNextFileW with the folder and how many entries were
+// found so far; an error other than 0 makes that call fail with it: a
+// listing that fails part way, as a share that drops does.
+extern std::function<unsigned long(const std::wstring& folder, std::size_t found)> failFindNext;
 } // namespace testhooks
 #endif
 
@@ -46,13 +51,43 @@ std::string PlainPath(const std::wstring& extended);
 // The name of a found entry, as WTF-8.
 std::string NameOf(const WIN32_FIND_DATAW& found);
 
+// How the reading of a folder ended.
+enum class FolderRead
+{
+    Whole,        // every entry was visited
+    Unopened,     // the folder could not be read at all (missing, not a
+                  // folder, no permission): GetLastError tells why
+    FailedPartWay,// the entries visited stand, the rest could not be read:
+                  // GetLastError tells why
+    Stopped,      // the visitor asked to stop
+};
+
+// The entry FindNextFileW reads next into `found`; false and the system's
+// error when it cannot, ERROR_NO_MORE_FILES at the end.
+inline bool FindNext(HANDLE search, WIN32_FIND_DATAW& found, const std::wstring& folder,
+                     std::size_t count)
+{
+#ifdef VORLUND_WALK_TEST_HOOKS
+    if (testhooks::failFindNext)
+        if (const unsigned long error = testhooks::failFindNext(folder, count))
+        {
+            SetLastError(static_cast<DWORD>(error));
+            return false;
+        }
+#else
+    (void)folder;
+    (void)count;
+#endif
+    return FindNextFileW(search, &found) != 0;
+}
+
 // Calls visit(const WIN32_FIND_DATAW&) for every entry of the folder at the
 // extended path `folder` but "." and "..", read with FindFirstFileExW: an
 // entry's length and attributes come with the listing, and no entry is
-// opened. Returns false when the folder cannot be read (missing, not a
-// folder, no permission). A reparse point to a folder lists its target.
+// opened; visit answers false to stop. A reparse point to a folder lists
+// its target.
 template <typename Visit>
-bool ForEachFound(const std::wstring& folder, Visit visit)
+FolderRead ForEachFound(const std::wstring& folder, Visit visit)
 {
     std::wstring pattern = folder;
     if (pattern.empty() || pattern.back() != L'\\')
@@ -67,11 +102,14 @@ bool ForEachFound(const std::wstring& folder, Visit visit)
         // No entry at all, not even "." and "..": the root of an empty
         // volume, still a folder that was read.
         if (GetLastError() != ERROR_FILE_NOT_FOUND)
-            return false;
+            return FolderRead::Unopened;
         const DWORD attributes = GetFileAttributesW(folder.c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES &&
-               (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                   ? FolderRead::Whole
+                   : FolderRead::Unopened;
     }
+    std::size_t count = 0;
+    FolderRead read = FolderRead::Whole;
     do
     {
         const wchar_t* name = found.cFileName;
@@ -81,11 +119,27 @@ bool ForEachFound(const std::wstring& folder, Visit visit)
         if (testhooks::alterFound)
             testhooks::alterFound(folder, found);
 #endif
-        visit(static_cast<const WIN32_FIND_DATAW&>(found));
-    } while (FindNextFileW(search, &found));
+        ++count;
+        if (!visit(static_cast<const WIN32_FIND_DATAW&>(found)))
+        {
+            read = FolderRead::Stopped;
+            break;
+        }
+    } while (FindNext(search, found, folder, count));
+    const DWORD error = GetLastError();
     FindClose(search);
-    return true;
+    if (read == FolderRead::Whole && error != ERROR_NO_MORE_FILES)
+    {
+        read = FolderRead::FailedPartWay;
+        SetLastError(error);
+    }
+    return read;
 }
+
+// The name of the volume `path` (extended or plain) is on, from its text
+// alone: "C:" or "\\server\share". Asking the system might wait on a
+// share that does not answer.
+std::wstring VolumeOf(const std::wstring& path);
 
 // Whether a found entry is a reparse point that stands for another place:
 // a junction, a symbolic link or a volume mount point. Cloud files and

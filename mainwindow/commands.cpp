@@ -15,6 +15,9 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <vector>
+
 wxBEGIN_EVENT_TABLE(MainWindow, wxDialog)
     EVT_BUTTON(ID_BUTTON, MainWindow::OnButtonClick)
     EVT_LIST_ITEM_ACTIVATED(ID_LISTCTRL, MainWindow::OnListctrlItemActivated)
@@ -158,61 +161,104 @@ namespace
 
 // `text` in lines no wider than `width` pixels in `dc`'s font, broken after
 // a separator where one fits, else between characters: a path of long
-// names makes a box no wider than the screen.
-wxString Wrapped(const wxString& text, wxDC& dc, int width)
+// names makes a box no wider than the screen. Each line's end is found by
+// halving, a few layouts a line however long the text.
+std::vector<wxString> Wrapped(const wxString& text, wxDC& dc, int width)
 {
-    wxString wrapped, line;
-    for (const wxUniChar c : text)
+    std::vector<wxString> lines;
+    for (size_t start = 0; start < text.length();)
     {
-        line += c;
-        if (dc.GetTextExtent(line).x <= width)
-            continue;
-        size_t cut = line.find_last_of(wxT("/\\"), line.length() - 2);
-        cut = cut == wxString::npos || cut == 0 ? line.length() - 1 : cut + 1;
-        wrapped += line.substr(0, cut) + wxT("\n");
-        line = line.substr(cut);
+        size_t fits = 1, tooLong = text.length() - start + 1;
+        while (tooLong - fits > 1)
+        {
+            const size_t middle = (fits + tooLong) / 2;
+            (dc.GetTextExtent(text.substr(start, middle)).x <= width ? fits : tooLong) = middle;
+        }
+        if (start + fits < text.length())
+        {
+            const size_t cut = text.substr(start, fits).find_last_of(wxT("/\\"));
+            if (cut != wxString::npos && cut > 0)
+                fits = cut + 1;
+        }
+        lines.push_back(text.substr(start, fits));
+        start += fits;
     }
-    return wrapped + line;
+    return lines;
+}
+
+// `text` with its middle left out for "\u2026", `keep` characters kept.
+wxString MiddleLeftOut(const wxString& text, size_t keep)
+{
+    return text.substr(0, keep / 2) + wxT("\u2026") + text.substr(text.length() - (keep - keep / 2));
+}
+
+// `text` wrapped into at most `most` lines of `width` pixels: shortened in
+// the middle as far as it has to be.
+std::vector<wxString> WrappedWithin(const wxString& text, wxDC& dc, int width, size_t most)
+{
+    std::vector<wxString> lines = Wrapped(text, dc, width);
+    size_t keep = text.length();
+    while (lines.size() > most && keep > 2)
+    {
+        keep = std::min(keep - 1, keep * most / lines.size() * 9 / 10);
+        lines = Wrapped(MiddleLeftOut(text, keep), dc, width);
+    }
+    return lines;
 }
 
 } // namespace
 
 // The File Details box: the file's path and its size in bytes, or why its
-// size could not be read; a link's target on a line of its own. The box
-// stays within the screen: a long path is wrapped.
+// size could not be read; what it takes on the disk where that differs;
+// a link's target on a line of its own. The box stays within the screen:
+// a long path is wrapped, and one too long for the screen's height is
+// shortened in the middle, so that the size and OK stay in view.
 void MainWindow::ShowFileDetails(ItemId id)
 {
     const Item& item = *m_items.Find(id);
     const DiskText path = ItemPath(id);
+    std::vector<wxString> rest; // the lines after the path
+    if (item.noAccess)
+        rest.push_back(wxT("Size: could not be read (") +
+                       wxString::FromUTF8(vorlund::ErrorText(m_items.ErrorOf(id)).c_str()) +
+                       wxT(")"));
+    else
+        rest.push_back(wxT("Size: ") +
+                       wxString::Format(wxT("%llu"), static_cast<unsigned long long>(item.size)) +
+                       wxT(" bytes"));
+    std::uint64_t onDisk = 0;
+    if (!item.noAccess && !item.isLink && vorlund::TakesOtherOnDisk(path.Bytes(), item.size, onDisk))
+        rest.push_back(wxT("On disk: ") +
+                       wxString::Format(wxT("%llu"), static_cast<unsigned long long>(onDisk)) +
+                       wxT(" bytes"));
+    if (item.isLink)
+    {
+        const std::string target = vorlund::LinkTarget(path.Bytes());
+        if (!target.empty())
+            rest.push_back(wxT("Link to: ") + Displayable(FromDisk(target)));
+    }
+
     wxClientDC dc(this);
     // The box shows its text in a bold, larger font than the window's.
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
     font.SetFractionalPointSize(font.GetFractionalPointSize() * 1.2);
     dc.SetFont(font);
-    const int width = std::max(FromDIP(200), wxDisplay(this).GetClientArea().width / 2);
-
-    wxString text = wxT("File: ") + Displayable(path);
-    if (item.noAccess)
-        text += wxT("\r\nSize: could not be read (") +
-                wxString::FromUTF8(vorlund::ErrorText(m_items.ErrorOf(id)).c_str()) +
-                wxT(")");
-    else
-        text += wxT("\r\nSize: ") +
-                wxString::Format(wxT("%llu"), static_cast<unsigned long long>(item.size)) +
-                wxT(" bytes");
-    if (item.isLink)
-    {
-        const std::string target = vorlund::LinkTarget(path.Bytes());
-        if (!target.empty())
-            text += wxT("\r\nLink to: ") + Displayable(FromDisk(target));
-    }
+    const wxRect screen = wxDisplay(this).GetClientArea();
+    const int width = std::max(FromDIP(200), screen.width / 2);
+    // Lines of text the screen holds beside the box's title, icon, button
+    // and margins.
+    const int lineHeight = std::max(1, dc.GetTextExtent(wxT("Ag")).y);
+    const size_t lines = static_cast<size_t>(std::max(3, (screen.height - FromDIP(220)) / lineHeight));
     wxString shown;
-    for (wxString line : wxSplit(text, '\n', '\0'))
+    for (const wxString& line : WrappedWithin(wxT("File: ") + Displayable(path), dc, width,
+                                              lines > rest.size() * 2 ? lines - rest.size() * 2 : 1))
+        shown += (shown.empty() ? wxT("") : wxT("\n")) + line;
+    for (const wxString& line : rest)
     {
-        const bool last = line.empty() || line.Last() != '\r';
-        if (!last)
-            line.RemoveLast();
-        shown += Wrapped(line, dc, width) + (last ? wxT("") : wxT("\r\n"));
+        shown += wxT("\r\n");
+        const std::vector<wxString> parts = WrappedWithin(line, dc, width, 2);
+        for (size_t i = 0; i < parts.size(); ++i)
+            shown += (i > 0 ? wxT("\n") : wxT("")) + parts[i];
     }
     s_messageBox(shown, wxT("File Details"), wxOK | wxICON_INFORMATION);
 }

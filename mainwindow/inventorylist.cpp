@@ -100,20 +100,32 @@ void MainWindow::FitColumns()
     m_listCtrl->FitNameColumn();
 }
 
-void MainWindow::WriteSummary(const wxString& path, size_t count,
-                              std::uint64_t total, bool complete)
+void MainWindow::WriteSummary(ItemId folderId, size_t count, std::uint64_t total,
+                              bool complete)
 {
     // The path goes in front as plain text: a "%" in it is no format and
     // an "&" no mnemonic.
-    m_summaryPath = Displayable(path);
+    m_summaryPath = Displayable(ItemPath(folderId));
     m_summaryTail = wxString::FromAscii(vorlund::SummaryTail(count, total).c_str());
     if (!complete)
         m_summaryTail += wxT(" (some folders could not be read)");
+    // Hidden entries left out are never silent: a folder whose space is all
+    // in hidden entries would otherwise read as empty.
+    const std::size_t hidden = m_items.HiddenLeftOut(folderId);
+    if (hidden > 0)
+        m_summaryTail += wxString::Format(hidden == 1 ? wxT(" (%zu hidden item not listed)")
+                                                      : wxT(" (%zu hidden items not listed)"),
+                                          hidden);
     // The whole line, and what the marks of such a folder's rows mean, on
     // the line itself: its text may be shortened to fit. (Over the rows a
     // tooltip would cover the rows it explains whenever the pointer rests
     // on the list.)
     wxString tip = m_summaryPath + m_summaryTail;
+    if (hidden > 0)
+        tip += wxT("\n\n") +
+               wxGetTranslation(wxT("Hidden entries are not listed or counted here. Tick ")
+                                wxT("\u201CInclude hidden files\u201D and press Start to ")
+                                wxT("count them."));
     if (!complete)
         tip += wxT("\n\n") +
                wxGetTranslation(wxT("\u2265: the folder could not be read in full; its ")
@@ -169,7 +181,7 @@ void MainWindow::DisplayList(long folderId, long current)
     FitColumns();
     m_nameWidths[id] = m_listCtrl->NameWidth();
     m_listCtrl->Show(true);
-    WriteSummary(ItemPath(id), count, total, folder->levelComplete);
+    WriteSummary(id, count, total, folder->levelComplete);
     if (folder->children.Holds(static_cast<ItemId>(current)))
         FocusRow(current - folder->children[0] + (hasParentRow ? 1 : 0));
     else

@@ -22,6 +22,22 @@ void ItemStore::TruncateTo(ItemId id)
     m_items.truncate(static_cast<std::size_t>(id));
     for (auto error = m_errors.begin(); error != m_errors.end();)
         error = error->first >= id ? m_errors.erase(error) : std::next(error);
+    for (auto hidden = m_hidden.begin(); hidden != m_hidden.end();)
+        hidden = hidden->first >= id ? m_hidden.erase(hidden) : std::next(hidden);
+}
+
+void ItemStore::SetHiddenLeftOut(ItemId id, std::size_t count)
+{
+    if (count > 0)
+        m_hidden[id] = count;
+    else
+        m_hidden.erase(id);
+}
+
+std::size_t ItemStore::HiddenLeftOut(ItemId id) const
+{
+    const auto found = m_hidden.find(id);
+    return found == m_hidden.end() ? 0 : found->second;
 }
 
 void ItemStore::Clear()
@@ -29,6 +45,7 @@ void ItemStore::Clear()
     m_items = vorlund::BlockList<Item, 2048>();
     m_names.clear();
     m_errors.clear();
+    m_hidden.clear();
     m_rootPath.clear();
 }
 

@@ -117,6 +117,10 @@ public:
     void SetError(ItemId id, int error) { m_errors[id] = error; }
     int ErrorOf(ItemId id) const;
 
+    // How many hidden entries the scan of folder `id` left out.
+    void SetHiddenLeftOut(ItemId id, std::size_t count);
+    std::size_t HiddenLeftOut(ItemId id) const;
+
     // The path of the item `id`: the starting folder's, and the names on
     // the way down, each after a separator.
     DiskText PathOf(ItemId id) const;
@@ -127,6 +131,7 @@ private:
     vorlund::BlockList<Item, 2048> m_items;
     std::vector<vorlund::NameBlocks> m_names;
     std::unordered_map<ItemId, int> m_errors;
+    std::unordered_map<ItemId, std::size_t> m_hidden; // of the folders that have any
     std::string m_rootPath; // the starting folder's
 };
 

@@ -27,6 +27,7 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id,
     const ItemId firstChildId = m_items.NextId();
     std::uint64_t total = 0;
     bool complete = true;
+    std::size_t hidden = 0;
     {
         // Ends before anything else is shown: a message box takes input of
         // its own, and a Quit during the scan ends the window after it.
@@ -34,12 +35,14 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id,
         m_lastOutcome = session.Run();
         total = session.LevelTotal();
         complete = session.LevelComplete();
+        hidden = m_lastOutcome == ScanOutcome::Done ? session.HiddenLeftOut() : 0;
     }
     if (outcome)
         *outcome = m_lastOutcome;
     switch (m_lastOutcome)
     {
     case ScanOutcome::Done:
+        m_items.SetHiddenLeftOut(folderId, hidden);
         FinishLevel(folderId, total, complete);
         return folderId;
     case ScanOutcome::NotOpened:
@@ -84,7 +87,7 @@ void MainWindow::FinishLevel(ItemId folderId, std::uint64_t total, bool complete
     m_nameWidths[folderId] = m_listCtrl->NameWidth();
     FitColumns();
     m_listCtrl->Update();
-    WriteSummary(ItemPath(folderId), folder.children.size(), total, complete);
+    WriteSummary(folderId, folder.children.size(), total, complete);
     FocusFirstRow();
 }
 

@@ -186,8 +186,9 @@ private:
     wxString RowText(ItemId id, int column);
     int RowImage(ItemId id) const;
     wxColour RowColour(ItemId id) const;
-    void WriteSummary(const wxString& path, size_t count, std::uint64_t total,
-                      bool complete);
+    // The summary line of the folder `folderId`, its `count` rows adding up
+    // to `total`, and what it may not show.
+    void WriteSummary(ItemId folderId, size_t count, std::uint64_t total, bool complete);
     // The steps of a scan's outcome.
     ItemId StartFolder(const wxString& path);
     ItemId ReopenFolder(ItemId id);

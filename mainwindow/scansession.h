@@ -46,6 +46,8 @@ public:
     // What the level's rows add up to, and whether all of it was read.
     std::uint64_t LevelTotal() const { return m_levelTotal; }
     bool LevelComplete() const { return m_levelComplete; }
+    // How many hidden entries the level left out.
+    std::size_t HiddenLeftOut() const { return m_scan.HiddenLeftOut(); }
 
     // Asks the scan to stop; Run returns soon after with Stopped.
     void Stop();

@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/x11.sh"
 if [ ! -w /dev/fuse ]; then
     echo "skipped: no access to /dev/fuse"
-    exit 0
+    exit 77 # ctest reports it Skipped
 fi
 work=$(mktemp -d)
 mkdir -p "$shots"

@@ -53,12 +53,17 @@ else
     fail "unreadable folder: '$out' '$err' $status"
 fi
 
-run "$work/missing"
-if [ -z "$out" ] && [ "$status" -eq 1 ] && [ -n "$err" ]; then
-    pass "a missing folder: an error, no total, status 1"
-else
-    fail "missing folder: '$out' '$err' $status"
-fi
+# Starting points that cannot be totalled say why, in du's words.
+for case in "missing:No such file or directory" "A/open/f:Not a directory"; do
+    path=$work/${case%%:*} why=${case#*:}
+    run "$path"
+    if [ -z "$out" ] && [ "$status" -eq 1 ] &&
+       [ "$err" = "vorlund-total: cannot access '$path': $why" ]; then
+        pass "${case%%:*}: '$why', no total, status 1"
+    else
+        fail "${case%%:*}: '$out' '$err' $status"
+    fi
+done
 
 # Links: their own length, never their target's; a link given as the
 # folder is the folder it names.

@@ -43,6 +43,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <functional>
 #include <memory>
 #include <set>
@@ -76,6 +77,17 @@ int RecordMessage(const wxString& text, const wxString& caption, long style)
 {
     g_messages.push_back({text, caption, style});
     return wxOK;
+}
+
+// A File Details text without its "On disk" line: the test trees' files
+// are sparse, and the line is tested on its own.
+wxString WithoutOnDisk(const wxString& text)
+{
+    const int at = text.Find(wxT("\r\nOn disk: "));
+    if (at == wxNOT_FOUND)
+        return text;
+    const int end = text.find(wxT("\r\n"), at + 2);
+    return text.substr(0, at) + (end == wxNOT_FOUND ? wxString() : text.substr(end));
 }
 
 struct Row
@@ -170,6 +182,19 @@ protected:
     }
 
     const Item& ItemAt(long id) { return *m_window->Items().Find(id); }
+
+    // Makes the entries hidden: their dot does it on POSIX systems, the
+    // hidden attribute on Windows.
+    void Hide(std::initializer_list<const char*> entries) const
+    {
+#ifdef _WIN32
+        for (const char* hidden : entries)
+            m_tree.Attributes(hidden, FILE_ATTRIBUTE_HIDDEN | GetFileAttributesW(
+                vorlund::winpath::ExtendedPath(m_tree.Path(hidden)).c_str()));
+#else
+        (void)entries;
+#endif
+    }
 
     // Enter with the focus on the list, as the toolkit hands a key to the
     // window first.
@@ -476,11 +501,7 @@ TEST_F(InventoryTest, HiddenEntriesFollowTheCheckBox)
     m_tree.File("top/visible", 1);
     m_tree.File("top/sub/.h", 100);
     m_tree.File("top/sub/v", 10);
-#ifdef _WIN32 // hidden by attribute there, not by a dot
-    for (const char* hidden : {"top/.hidden", "top/.hiddendir", "top/sub/.h"})
-        m_tree.Attributes(hidden, FILE_ATTRIBUTE_HIDDEN | GetFileAttributesW(
-            vorlund::winpath::ExtendedPath(m_tree.Path(hidden)).c_str()));
-#endif
+    Hide({"top/.hidden", "top/.hiddendir", "top/sub/.h"});
     const std::string top = m_tree.Path("top");
 
     Start(top);
@@ -491,13 +512,17 @@ TEST_F(InventoryTest, HiddenEntriesFollowTheCheckBox)
     EXPECT_EQ(ItemAt(subId).size, 110u);
 
     // Drilling in lists only the visible entries, and the folder's size
-    // becomes what they hold.
+    // becomes what they hold; the summary line says what was left out.
     Activate(sub);
     EXPECT_EQ(Names(), (std::vector<wxString>{wxT(".."), wxT("v")}));
     EXPECT_EQ(ItemAt(subId).size, 10u);
+    EXPECT_TRUE(Summary().EndsWith(wxT("(1 hidden item not listed)"))) << Summary();
     Activate(0);
     EXPECT_EQ(Rows()[List()->FindRow(wxT("sub"))].size, wxT("0.00 MB"));
-    EXPECT_EQ(Summary(), wxString::FromUTF8(top) + wxT(": 2 items,   11 B total"));
+    EXPECT_EQ(Summary(), wxString::FromUTF8(top) +
+                             wxT(": 2 items,   11 B total (2 hidden items not listed)"));
+    EXPECT_TRUE(m_window->SummaryText()->GetToolTipText().Contains(
+        wxT("Tick \u201CInclude hidden files\u201D and press Start to count them.")));
 
     m_window->HiddenCheckBox()->SetValue(true);
     Start(top);
@@ -505,6 +530,26 @@ TEST_F(InventoryTest, HiddenEntriesFollowTheCheckBox)
     EXPECT_NE(List()->FindRow(wxT(".hidden")), -1);
     EXPECT_NE(List()->FindRow(wxT(".hiddendir")), -1);
     EXPECT_EQ(ItemAt(0).size, 127u);
+    EXPECT_FALSE(Summary().Contains(wxT("hidden"))) << "nothing left out";
+}
+
+// A folder whose entries are all hidden (a home folder's space is mostly
+// in .cache, .local ...) does not read as empty with nothing said; one
+// without hidden entries says nothing of them.
+TEST_F(InventoryTest, HiddenEntriesLeftOutAreSaid)
+{
+    m_tree.File("home/.cache/big", 5000);
+    m_tree.File("home/.local/x", 10);
+    m_tree.File("home/.profile", 1);
+    m_tree.File("plain/a", 1);
+    Hide({"home/.cache", "home/.local", "home/.profile"});
+    Start(m_tree.Path("home"));
+    EXPECT_EQ(List()->RowCount(), 0);
+    EXPECT_EQ(Summary(), wxString::FromUTF8(m_tree.Path("home")) +
+                             wxT(": 0 items,    0 B total (3 hidden items not listed)"));
+    Start(m_tree.Path("plain"));
+    EXPECT_FALSE(Summary().Contains(wxT("hidden"))) << Summary();
+    EXPECT_FALSE(m_window->SummaryText()->GetToolTipText().Contains(wxT("hidden")));
 }
 
 TEST_F(InventoryTest, FolderThatCannotBeOpened)
@@ -568,8 +613,9 @@ TEST_F(InventoryTest, FileDetailsAndColumnClicks)
     ASSERT_EQ(g_messages.size(), 2u);
     EXPECT_EQ(g_messages[0].caption, wxT("File Details"));
     EXPECT_EQ(g_messages[0].style, wxOK | wxICON_INFORMATION);
-    EXPECT_EQ(g_messages[0].text, wxT("File: ") + wxString::FromUTF8(Join(top, "big")) +
-                                      wxT("\r\nSize: 5368709120 bytes"));
+    EXPECT_EQ(WithoutOnDisk(g_messages[0].text),
+              wxT("File: ") + wxString::FromUTF8(Join(top, "big")) +
+                  wxT("\r\nSize: 5368709120 bytes"));
     EXPECT_EQ(g_messages[1].text, wxT("File: ") + wxString::FromUTF8(Join(top, "empty")) +
                                       wxT("\r\nSize: 0 bytes"));
 
@@ -647,7 +693,7 @@ TEST_F(InventoryTest, MisleadingAndLongNamesShowAsTheyAre)
         ASSERT_EQ(g_messages.size(), 1u);
         // A long path is wrapped to keep the box within the screen, and
         // nothing of it is lost.
-        wxString text = g_messages[0].text;
+        wxString text = WithoutOnDisk(g_messages[0].text);
         text.Replace(wxT("\r\n"), wxT("\r"));
         text.Replace(wxT("\n"), wxT(""));
         EXPECT_EQ(text, wxT("File: ") + shownTop + wxT("/") + c.shown + wxT("\rSize: 3 bytes"));
@@ -817,6 +863,59 @@ TEST_F(InventoryTest, GoBackMakesTheFolderLeftCurrent)
         EXPECT_EQ(Picker(), wxString::FromUTF8(m_tree.Path("top")));
     }
 }
+
+// A path of some 6,000 characters: File Details keeps its size and its
+// button in view, the path shortened in the middle where the screen is too
+// short for all of it; what is kept of it is its start and its end.
+TEST_F(InventoryTest, FileDetailsOfAVeryLongPathStaysWithinTheScreen)
+{
+    std::string deep = "top";
+    for (int i = 0; i < 30; ++i)
+        deep += "/" + std::string(200, static_cast<char>('a' + i % 26));
+    m_tree.File(deep + "/end.txt", 5);
+    m_window->DirPicker()->GetTextCtrl()->ChangeValue(wxString::FromUTF8(m_tree.Path(deep)));
+    PressStart();
+    ASSERT_EQ(Names(), std::vector<wxString>{wxT("end.txt")});
+    g_messages.clear();
+    Open(wxT("end.txt"));
+    ASSERT_EQ(g_messages.size(), 1u);
+    const wxString text = WithoutOnDisk(g_messages[0].text);
+
+    wxClientDC dc(m_window);
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
+    font.SetFractionalPointSize(font.GetFractionalPointSize() * 1.2);
+    dc.SetFont(font);
+    const wxArrayString lines = wxSplit(g_messages[0].text, '\n', '\0');
+    const int height = static_cast<int>(lines.size()) * dc.GetTextExtent(wxT("Ag")).y;
+    // The box's title, icon, button and margins take less than 150 pixels.
+    EXPECT_LE(height + 150, wxDisplay(m_window).GetClientArea().height) << lines.size() << " lines";
+    EXPECT_TRUE(text.EndsWith(wxT("\r\nSize: 5 bytes"))) << text.Right(40);
+    wxString path = text.BeforeFirst('\r');
+    path.Replace(wxT("\n"), wxT(""));
+    EXPECT_TRUE(path.StartsWith(wxT("File: ") + wxString::FromUTF8(m_tree.Path("top"))));
+    EXPECT_TRUE(path.EndsWith(wxT("/end.txt"))) << path.Right(40);
+}
+
+#ifndef _WIN32
+// What a file takes on the disk is said where it differs from its length:
+// a sparse file takes nothing, a file of written data what its length
+// does.
+TEST_F(InventoryTest, FileDetailsSaysWhatASparseFileTakesOnTheDisk)
+{
+    m_tree.File("top/sparse", 10 << 20);
+    {
+        std::ofstream written(m_tree.Path("top/written"), std::ios::binary);
+        written << std::string(10000, 'x');
+    }
+    Start(m_tree.Path("top"));
+    Open(wxT("sparse"));
+    Open(wxT("written"));
+    ASSERT_EQ(g_messages.size(), 2u);
+    EXPECT_TRUE(g_messages[0].text.EndsWith(wxT("\r\nSize: 10485760 bytes\r\nOn disk: 0 bytes")))
+        << g_messages[0].text;
+    EXPECT_TRUE(g_messages[1].text.EndsWith(wxT("\r\nSize: 10000 bytes"))) << g_messages[1].text;
+}
+#endif
 
 // A name of 255 characters: the File Details box is wrapped to half the
 // display's width, and the summary line of a folder with a long path keeps

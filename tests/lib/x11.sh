@@ -105,13 +105,14 @@ expect() {
 }
 
 # Counting checks: pass WHAT, fail WHAT, and finish, which prints the count
-# and exits with the scripts' status.
+# and exits with the scripts' status: a script that checked nothing fails.
 passes=0 failures=0
 pass() { echo "ok   $1"; passes=$((passes + 1)); }
 fail() { echo "FAIL $1"; failures=$((failures + 1)); }
 finish() {
     echo "$passes passed, $failures failed"
-    [ "$failures" -eq 0 ]
+    [ "$passes" -gt 0 ] || echo "FAIL no check was made"
+    [ "$failures" -eq 0 ] && [ "$passes" -gt 0 ]
     exit
 }
 

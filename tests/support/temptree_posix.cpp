@@ -99,23 +99,56 @@ std::string TempTree::Path(const std::string& relative) const
     return relative.empty() ? m_root : m_root + "/" + relative;
 }
 
+namespace
+{
+
+// Opens the folder `relative` below `root`, made as needed, a level at a
+// time: no path length stops it. -1 when that fails (told).
+int OpenMade(const std::string& root, const std::string& relative)
+{
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    for (size_t start = 0; fd >= 0 && start < relative.size();)
+    {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string name = relative.substr(start, end - start);
+        start = end + 1;
+        if (name.empty())
+            continue;
+        if (mkdirat(fd, name.c_str(), 0755) != 0 && errno != EEXIST)
+            ADD_FAILURE() << "mkdir " << relative << ": " << std::strerror(errno);
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        ADD_FAILURE() << "folder " << relative << ": " << std::strerror(errno);
+    return fd;
+}
+
+} // namespace
+
 void TempTree::Folder(const std::string& relative) const
 {
-    if (relative.empty())
-        return;
-    Folder(Parent(relative));
-    if (mkdir(Path(relative).c_str(), 0755) != 0 && errno != EEXIST)
-        ADD_FAILURE() << "mkdir " << relative << ": " << std::strerror(errno);
+    const int fd = OpenMade(m_root, relative);
+    if (fd >= 0)
+        close(fd);
 }
 
 void TempTree::File(const std::string& relative, unsigned long long length) const
 {
-    Folder(Parent(relative));
-    const int fd = open(Path(relative).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const size_t slash = relative.rfind('/');
+    const int folder = OpenMade(m_root, slash == std::string::npos ? "" : relative.substr(0, slash));
+    if (folder < 0)
+        return;
+    const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || ftruncate(fd, static_cast<off_t>(length)) != 0)
         ADD_FAILURE() << "file " << relative << ": " << std::strerror(errno);
     if (fd >= 0)
         close(fd);
+    close(folder);
 }
 
 void TempTree::Link(const std::string& relative, const std::string& target) const

@@ -41,6 +41,7 @@ void RemoveTree(const std::wstring& folder)
             RemoveDirectoryW(path.c_str());
         else
             DeleteFileW(path.c_str());
+        return true;
     });
     SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveDirectoryW(folder.c_str());

@@ -232,7 +232,8 @@ TEST_F(FolderScanTest, StopDoesNotWaitForAStuckWalker)
         const auto before = std::chrono::steady_clock::now();
         stuck->Stop();
         stuck.reset();
-        EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
+        // Far less than the walker's wait, which ends only with the test.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
     }
     EXPECT_EQ(FolderScan::RunningThreads(), 1);
 

@@ -1,3 +1,4 @@
+#include "core/dirio.h"
 #include "core/foldertotal.h"
 #include "core/foldertotal_internal.h"
 #include "core/readfailure.h"
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <iostream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -280,15 +282,38 @@ TEST(ReadFailure, VanishedOrUnreadable)
 TEST(NativeFolderTotal, PseudoFileSystemsHoldNoSpace)
 {
     FolderTotals totals;
+    std::vector<std::string> unreadable;
     for (const char* path : {"/proc", "/sys"})
     {
         if (access(path, R_OK) != 0)
+        {
+            unreadable.push_back(path);
             continue;
+        }
         SCOPED_TRACE(path);
         const FolderTotal total = totals.Total(path);
         EXPECT_TRUE(total.isFolder);
         EXPECT_EQ(total.bytes, 0u);
     }
+    if (unreadable.size() == 2)
+        GTEST_SKIP() << "neither /proc nor /sys can be read here";
+    if (!unreadable.empty())
+        std::cout << "[ NOTE ] " << unreadable[0] << " cannot be read here: not checked\n";
+}
+
+// Which file systems a walk takes for what: one whose kind cannot be asked
+// is a remote one (more requests in flight), never a local disk.
+TEST(NativeFolderTotal, KindsOfFileSystems)
+{
+    using vorlund::dirio::FileSystemKind;
+    using vorlund::dirio::KindOfType;
+    EXPECT_EQ(KindOfType(false, 0), FileSystemKind::Remote);
+#ifdef __linux__
+    EXPECT_EQ(KindOfType(true, EXT4_SUPER_MAGIC), FileSystemKind::Disk);
+    EXPECT_EQ(KindOfType(true, PROC_SUPER_MAGIC), FileSystemKind::Pseudo);
+    EXPECT_EQ(KindOfType(true, FUSE_SUPER_MAGIC), FileSystemKind::Fuse);
+    EXPECT_EQ(KindOfType(true, NFS_SUPER_MAGIC), FileSystemKind::Remote);
+#endif
 }
 
 // The native walk while the tree changes under it. The seam runs code of

@@ -252,6 +252,34 @@ TEST_P(WindowsWalkTest, ShareFailuresAreCountedAndTold)
     }
 }
 
+// A folder whose listing fails part way (the share drops while its entries
+// come): the walk counts it as missed and keeps what was read before; the
+// listing keeps the entries found, marked as not whole.
+TEST_P(WindowsWalkTest, ListingThatFailsPartWayIsMarked)
+{
+    for (int i = 0; i < 6; ++i)
+        m_tree.File("part/f" + std::to_string(i), 1);
+    const std::wstring failing = vorlund::winpath::ExtendedPath(m_tree.Path("part"));
+    vorlund::testhooks::failFindNext = [failing](const std::wstring& folder, std::size_t found) {
+        return folder == failing && found == 2 ? static_cast<unsigned long>(ERROR_NETNAME_DELETED)
+                                               : 0ul;
+    };
+    const vorlund::FolderListing listing = vorlund::ListFolder(m_tree.Path("part"));
+    std::vector<int> told;
+    vorlund::WalkControl control;
+    control.unreadable = [&](const std::string&, bool, int code) { told.push_back(code); };
+    const FolderTotal total = m_totals.Total(m_tree.Path("part"), &control);
+    vorlund::testhooks::failFindNext = nullptr;
+
+    EXPECT_TRUE(listing.opened);
+    EXPECT_EQ(listing.entries.size(), 2u);
+    EXPECT_EQ(listing.missed, 1u);
+    EXPECT_TRUE(total.isFolder);
+    EXPECT_EQ(total.bytes, 2u);
+    EXPECT_EQ(total.missed, 1u);
+    EXPECT_EQ(told, std::vector<int>{ERROR_NETNAME_DELETED});
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, WindowsWalkTest,
                          ::testing::Values(1u, vorlund::DefaultWalkThreads()));
 
@@ -314,8 +342,35 @@ TEST(WindowsListing, HiddenIsAnAttributeNotADot)
     EXPECT_FALSE(vorlund::ListFolder(tree.Path("missing")).opened);
 }
 
+// Stop ends a listing where it is: the entries read so far, marked as a
+// listing that was stopped; a folder that cannot be opened says why.
+TEST(WindowsListing, StopEndsAListingAndAFailureSaysWhy)
+{
+    TempTree tree;
+    for (int i = 0; i < 50; ++i)
+        tree.File("many/f" + std::to_string(i), 1);
+    vorlund::WalkControl control;
+    int seen = 0;
+    vorlund::testhooks::alterFound = [&](const std::wstring&, WIN32_FIND_DATAW&) {
+        if (++seen == 10)
+            control.stop.store(true);
+    };
+    const vorlund::FolderListing listing = vorlund::ListFolder(tree.Path("many"), &control);
+    vorlund::testhooks::alterFound = nullptr;
+    EXPECT_TRUE(listing.stopped);
+    EXPECT_LT(listing.entries.size(), 50u);
+
+    const vorlund::FolderListing missing = vorlund::ListFolder(tree.Path("missing"));
+    EXPECT_FALSE(missing.opened);
+    EXPECT_TRUE(missing.error == ERROR_FILE_NOT_FOUND || missing.error == ERROR_PATH_NOT_FOUND)
+        << missing.error;
+}
+
 TEST(WindowsListing, ExtendedPaths)
 {
+    EXPECT_EQ(vorlund::winpath::VolumeOf(L"\\\\?\\C:\\Users\\me"), L"C:");
+    EXPECT_EQ(vorlund::winpath::VolumeOf(L"\\\\?\\UNC\\server\\share\\x"), L"\\\\server\\share");
+    EXPECT_EQ(vorlund::winpath::VolumeOf(L"\\\\server\\share"), L"\\\\server\\share");
     struct Case { const char* path; const wchar_t* extended; };
     const Case cases[] = {
         {"C:\\Users\\me", L"\\\\?\\C:\\Users\\me"},
