@@ -36,6 +36,7 @@ vorlund::SizeClass SizeClassOf(const Item& item)
 void MainWindow::PrepareList()
 {
     m_listCtrl->ClearRows();
+    ForgetRows(m_listCtrl);
     m_listCtrl->SetTextColour(*wxBLACK);
 
     wxListItem name;

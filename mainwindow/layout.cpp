@@ -285,5 +285,6 @@ void MainWindow::CreateControls()
     KeepColouredTextsReadable(m_listCtrl, m_sidePanel, start, link);
     NameFieldByLabel(m_dirPicker->GetTextCtrl(), pickerLabel);
     NameLink(link, link->GetLabel());
-    FollowCurrentRow(m_listCtrl);
+    NameStatusBar(m_summaryText);
+    ExposeAsTable(m_listCtrl);
 }

@@ -1,8 +1,8 @@
 // What a screen reader gets of the controls that the toolkit draws itself
 // rather than the platform: on GTK the list, its rows and the link have no
 // accessibility of their own. One source file per platform: on GTK the
-// names and the current row go to ATK (and so to AT-SPI and Orca);
-// elsewhere the native controls speak for themselves and nothing is done.
+// list is made a table for ATK (and so for AT-SPI and Orca); elsewhere the
+// native controls speak for themselves and nothing is done.
 #ifndef VORLUND_MAINWINDOW_LISTACCESSIBILITY_H
 #define VORLUND_MAINWINDOW_LISTACCESSIBILITY_H
 
@@ -16,12 +16,19 @@ class wxWindow;
 void NameFieldByLabel(wxWindow* field, wxWindow* label);
 // Exposes `link` as a link named `text`.
 void NameLink(wxWindow* link, const wxString& text);
-// Keeps the list's accessible name and description on its current row
-// ("Photos, 2.00 GB"; "folder, Folder 1GB - 10GB"), and tells the screen
-// reader at every change of it, so that the row is spoken.
-void FollowCurrentRow(InventoryListCtrl* list);
-// Tells the screen reader of the current row now (the rows changed under
-// an unchanged current row, as after a drill-down).
+// Exposes `label` as a status bar: a reader can read its changes out.
+void NameStatusBar(wxWindow* label);
+// Exposes the list as a table named "Inventory": a row per list row,
+// named "Photos, 2.00 GB" and described "folder, Folder 1GB - 10GB", with
+// a cell per column and the columns' headers; the current row is the
+// selected one and, with the keyboard focus on the list, the focused one.
+// Rows are made for a reader when it asks for them.
+void ExposeAsTable(InventoryListCtrl* list);
+// The rows are being filled anew (another folder is shown): what was told
+// of the old ones no longer holds.
+void ForgetRows(InventoryListCtrl* list);
+// Tells the reader of the current row now: it changed, or the rows under it
+// did (a drill-down, ".."). No event is sent without a row to name.
 void AnnounceCurrentRow(InventoryListCtrl* list);
 
 #endif

@@ -1,8 +1,11 @@
 // Where the list and the link are native controls, they are read as they
-// are: nothing to add.
+// are: the Windows list view is a list to screen readers, with its columns'
+// headers and its focused and selected row. Nothing to add.
 #include "mainwindow/listaccessibility.h"
 
 void NameFieldByLabel(wxWindow*, wxWindow*) {}
 void NameLink(wxWindow*, const wxString&) {}
-void FollowCurrentRow(InventoryListCtrl*) {}
+void NameStatusBar(wxWindow*) {}
+void ExposeAsTable(InventoryListCtrl*) {}
+void ForgetRows(InventoryListCtrl*) {}
 void AnnounceCurrentRow(InventoryListCtrl*) {}
