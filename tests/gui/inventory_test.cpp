@@ -44,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iostream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -1347,6 +1348,40 @@ std::pair<int, int> ThreadsAndFuseWaits()
         waiting += where == "request_wait_answer";
     }
     return {threads, waiting};
+}
+
+// On a share whose folder asked about never answers its opening, a
+// hundred Starts, each stopped by Escape, leave no more threads waiting
+// inside the share than one walk's; a local Start meanwhile is exact.
+TEST_F(LiveScanTest, HungStartingFolderCostsAtMostOneWalksThreads)
+{
+    const std::string why = FaultMount::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    m_tree.File("share/start/x", 7);
+    FaultMount mount(m_tree.Path("share"), {"--rule", "opendir:/start:hang"});
+    ASSERT_TRUE(mount.Mounted());
+    const std::pair<int, int> before = ThreadsAndFuseWaits();
+    for (int round = 0; round < 100; ++round)
+    {
+        Ticker ticker([&](int tick) {
+            if (tick == 2)
+                PressEscape();
+        });
+        Start(mount.Path("start"));
+        ASSERT_TRUE(m_window->ScanStopped()) << round;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::pair<int, int> after = ThreadsAndFuseWaits();
+    std::cout << "[ NOTE ] threads before " << before.first << ", after 100 stopped Starts "
+              << after.first << " (" << after.second << " inside the share's requests)\n";
+    EXPECT_LE(after.second, static_cast<int>(vorlund::RemoteWalkThreads()));
+    EXPECT_LE(after.first - before.first,
+              static_cast<int>(vorlund::RemoteWalkThreads() + vorlund::DefaultWalkThreads()));
+    Start(m_top);
+    EXPECT_FALSE(m_window->ScanStopped());
+    EXPECT_EQ(ItemAt(0).size, 12005u);
+    mount.Release();
 }
 
 // On a share whose server never answers: Escape and closing answer at
