@@ -25,25 +25,21 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id,
     m_shownId = folderId;
     const Item before = *m_items.Find(folderId);
     const ItemId firstChildId = m_items.NextId();
-    std::uint64_t total = 0;
-    bool complete = true;
-    std::size_t hidden = 0;
+    LevelFigures level;
     {
         // Ends before anything else is shown: a message box takes input of
         // its own, and a Quit during the scan ends the window after it.
         ScanSession session(*this, folderId, m_listCtrl->RowCount());
         m_lastOutcome = session.Run();
-        total = session.LevelTotal();
-        complete = session.LevelComplete();
-        hidden = m_lastOutcome == ScanOutcome::Done ? session.HiddenLeftOut() : 0;
+        if (m_lastOutcome == ScanOutcome::Done)
+            level = session.Figures();
     }
     if (outcome)
         *outcome = m_lastOutcome;
     switch (m_lastOutcome)
     {
     case ScanOutcome::Done:
-        m_items.SetHiddenLeftOut(folderId, hidden);
-        FinishLevel(folderId, total, complete);
+        FinishLevel(folderId, level);
         return folderId;
     case ScanOutcome::NotOpened:
         ReportNotOpened(path);
@@ -72,22 +68,23 @@ ItemId MainWindow::ReopenFolder(ItemId id)
 
 // The level is listed: the folder is scanned, its figure is what the level
 // lists, and the list shows it whole.
-void MainWindow::FinishLevel(ItemId folderId, std::uint64_t total, bool complete)
+void MainWindow::FinishLevel(ItemId folderId, const LevelFigures& level)
 {
     Item& folder = *m_items.Find(folderId);
     folder.scanned = true;
-    folder.levelComplete = complete;
+    folder.levelComplete = level.complete;
     if (!folder.isLink)
     {
         // What the level lists replaces the total its parent's scan found
         // (hidden entries left out, say); a link keeps its own length.
-        folder.size = total;
-        folder.complete = complete;
+        folder.size = level.total;
+        folder.complete = level.complete;
     }
+    m_items.SetHiddenLeftOut(folderId, level.hiddenLeftOut);
     m_nameWidths[folderId] = m_listCtrl->NameWidth();
     FitColumns();
     m_listCtrl->Update();
-    WriteSummary(folderId, folder.children.size(), total, complete);
+    WriteSummary(folderId, folder.children.size(), level.total, level.complete);
     FocusFirstRow();
 }
 

@@ -45,6 +45,15 @@ enum class ScanOutcome
     Stopped,   // by Stop, Escape, Quit or closing; nothing of it is kept
 };
 
+// What the scan of one folder level found: what its rows add up to,
+// whether all of it could be read, and how many hidden entries it left out.
+struct LevelFigures
+{
+    std::uint64_t total = 0;
+    bool complete = true;
+    std::size_t hiddenLeftOut = 0;
+};
+
 // Where a scan's time goes, in seconds, stage by stage. GetContent adds to
 // the one MainWindow::s_scanStages points at, when it points at one (the
 // benchmarks set it; nothing else does).
@@ -192,7 +201,7 @@ private:
     // The steps of a scan's outcome.
     ItemId StartFolder(const wxString& path);
     ItemId ReopenFolder(ItemId id);
-    void FinishLevel(ItemId folderId, std::uint64_t total, bool complete);
+    void FinishLevel(ItemId folderId, const LevelFigures& level);
     void ReportNotOpened(const wxString& path);
     void TakeBack(ItemId folderId, ItemId firstChildId, const Item& before,
                   const wxString& path);

@@ -43,11 +43,11 @@ public:
     // added is the caller's to take back.
     ScanOutcome Run();
     int Error() const { return m_error; }
-    // What the level's rows add up to, and whether all of it was read.
-    std::uint64_t LevelTotal() const { return m_levelTotal; }
-    bool LevelComplete() const { return m_levelComplete; }
-    // How many hidden entries the level left out.
-    std::size_t HiddenLeftOut() const { return m_scan.HiddenLeftOut(); }
+    // What the level listed comes to, once Run answered Done.
+    LevelFigures Figures() const
+    {
+        return {m_levelTotal, m_levelComplete, m_scan.HiddenLeftOut()};
+    }
 
     // Asks the scan to stop; Run returns soon after with Stopped.
     void Stop();
