@@ -31,8 +31,7 @@ std::uint64_t ReadOne(Pool& pool, const std::string& path)
         return 0;
     std::vector<std::string> subfolders;
     vorlund::dirio::ForEachEntry(fd, [&](const char* name, unsigned char type) {
-        if (type == DT_DIR && std::strcmp(name, ".") != 0 &&
-            std::strcmp(name, "..") != 0)
+        if (type == DT_DIR)
             subfolders.push_back(path + '/' + name);
         return true;
     });

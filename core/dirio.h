@@ -194,9 +194,15 @@ inline int OpenFolder(const std::string& path, int flags = kOpenFlags)
     return OpenFolderAt(AT_FDCWD, path, flags);
 }
 
+// Whether `name` is "." or "..", which no listing visits.
+inline bool IsDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
 #ifdef SYS_getdents64
-// Calls visit(name, type) for each entry of the open folder fd, until it
-// answers false. Reads the entries straight into a per-thread buffer:
+// Calls visit(name, type) for each entry of the open folder fd but "." and
+// "..", until it answers false. Reads the entries straight into a per-thread buffer:
 // opendir would add an allocation and three system calls per folder.
 // Answers false when reading failed (errno tells why); the entries visited
 // before stand.
@@ -220,9 +226,11 @@ inline bool ForEachEntry(int fd, Visit visit)
         for (long at = 0; at < got;)
         {
             const Entry64* entry = reinterpret_cast<const Entry64*>(buffer + at);
+            at += entry->length;
+            if (IsDotOrDotDot(entry->name))
+                continue;
             if (!visit(entry->name, entry->type))
                 return true;
-            at += entry->length;
         }
     }
 }
@@ -240,7 +248,7 @@ inline bool ForEachEntry(int fd, Visit visit)
     }
     errno = 0;
     while (const dirent* entry = readdir(listing))
-        if (!visit(entry->d_name, entry->d_type))
+        if (!IsDotOrDotDot(entry->d_name) && !visit(entry->d_name, entry->d_type))
             break;
     const int error = errno;
     closedir(listing);

@@ -81,45 +81,39 @@ struct AskBatch
     std::uint32_t count;
 };
 
-} // namespace
-
-FolderListing ListFolder(const std::string& path, WalkControl* control)
+// Opens `path` to be listed, and asks for its device; -1 and errno when
+// either fails, `stopped` when the walk was stopped first. The open is a
+// request to the folder's file system like any other: on a share that never
+// answers, however many listings are started and stopped, no more threads
+// wait inside it than a walk's.
+int OpenToList(const std::string& path, const std::atomic<bool>* stop, struct stat& own,
+               bool& stopped)
 {
-    FolderListing listing;
-    const std::atomic<bool>* stop = control ? &control->stop : nullptr;
-    int fd = -1;
-    struct stat own = {};
+    DeviceSlot slot(MountTable().DeviceOf(path), RemoteWalkThreads(), stop);
+    stopped = !slot.Held();
+    if (stopped)
+        return -1;
+    int fd = dirio::OpenFolder(path, dirio::kOpenFlags & ~O_NOFOLLOW);
+    if (fd >= 0 && dirio::StatAt(fd, "", own, dirio::FileSystemKind::Disk) != 0)
     {
-        // The open is a request to the folder's file system like any other:
-        // on a share that never answers, however many listings are started
-        // and stopped, no more threads wait inside it than a walk's.
-        DeviceSlot slot(MountTable().DeviceOf(path), RemoteWalkThreads(), stop);
-        if (!slot.Held())
-        {
-            listing.stopped = true;
-            return listing;
-        }
-        fd = dirio::OpenFolder(path, dirio::kOpenFlags & ~O_NOFOLLOW);
-        if (fd >= 0 && dirio::StatAt(fd, "", own, dirio::FileSystemKind::Disk) != 0)
-        {
-            const int error = errno;
-            close(fd);
-            fd = -1;
-            errno = error;
-        }
+        const int error = errno;
+        close(fd);
+        fd = -1;
+        errno = error;
     }
-    if (fd < 0)
-    {
-        listing.error = errno;
-        return listing;
-    }
-    listing.opened = true;
-    const dirio::FileSystemKind kind = dirio::KindOf(fd);
-    const WalkTuning& tuning = TuningFor(dirio::IsRemote(kind));
-    const bool remote = dirio::IsRemote(kind);
-    const std::uint64_t device = own.st_dev;
-    std::atomic<std::uint64_t> missed{0};
+    return fd;
+}
 
+// Reads the open folder fd, on device `device`, into `listing`; the entries
+// to size go to the walkers in batches as they come, so that sizing a large
+// folder overlaps reading it.
+void ReadAndSize(FolderListing& listing, int fd, std::uint64_t device, WalkControl* control)
+{
+    const dirio::FileSystemKind kind = dirio::KindOf(fd);
+    const bool remote = dirio::IsRemote(kind);
+    const WalkTuning& tuning = TuningFor(remote);
+    const std::atomic<bool>* stop = control ? &control->stop : nullptr;
+    std::atomic<std::uint64_t> missed{0};
     const auto size = [&](AskBatch&& batch) -> std::uint64_t {
         DeviceSlot slot(device, tuning.threads, stop);
         if (!slot.Held())
@@ -134,18 +128,12 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
             return entry.size;
         });
     };
-    // The folder is read on this thread; the entries to size go to the
-    // walkers in batches as they come, so that sizing a large folder
-    // overlaps reading it.
     WalkJob<AskBatch> job(tuning.threads, size, stop);
     bool read = true;
     job.Run([&]() -> std::uint64_t {
         AskBatch batch{nullptr, 0};
         std::vector<AskBatch> ready;
         read = dirio::ForEachEntry(fd, [&](const char* name, unsigned char type) {
-            if (name[0] == '.' &&
-                (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                return true;
             FolderEntry* at =
                 listing.entries.push_back(MakeEntry(listing.names.Add(name), type == DT_DIR));
             if (batch.count > 0 && at != batch.first + batch.count)
@@ -162,18 +150,32 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
             }
             if (!ready.empty())
                 job.Share(ready);
-            if (control && listing.entries.size() % 1024 == 0)
-            {
-                control->Count(1024, 0);
-                return !control->Stopped();
-            }
-            return true;
+            if (!control || listing.entries.size() % 1024 != 0)
+                return true;
+            control->Count(1024, 0);
+            return !control->Stopped();
         });
         if (control)
             control->Count(listing.entries.size() % 1024, 0);
         return batch.count > 0 ? size(std::move(batch)) : 0;
     });
     listing.missed = missed.load() + (read ? 0 : 1);
+}
+
+} // namespace
+
+FolderListing ListFolder(const std::string& path, WalkControl* control)
+{
+    FolderListing listing;
+    struct stat own = {};
+    const int fd = OpenToList(path, control ? &control->stop : nullptr, own, listing.stopped);
+    if (fd < 0)
+    {
+        listing.error = listing.stopped ? 0 : errno;
+        return listing;
+    }
+    listing.opened = true;
+    ReadAndSize(listing, fd, own.st_dev, control);
     if (control && control->Stopped())
         listing.stopped = true;
     DropVanished(listing);

@@ -49,11 +49,6 @@ void AppendRelative(std::string& relative, const char* name)
         AppendName(relative, name);
 }
 
-bool IsDotOrDotDot(const char* name)
-{
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 // A folder kept open while what was found in it waits for a thread
 // (subfolders, batches of entries to size): they are reached relative to
 // it, so renaming or moving it (or anything above it) mid-walk cannot make
@@ -455,8 +450,6 @@ private:
         // Takes one entry of the folder; false once the walk is stopped.
         bool Take(const char* name, unsigned char type)
         {
-            if (IsDotOrDotDot(name))
-                return true;
             ++m_entries;
             if (type == DT_DIR)
                 m_subfolders.emplace_back(name);
