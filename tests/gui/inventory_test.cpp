@@ -865,13 +865,19 @@ TEST_F(InventoryTest, GoBackMakesTheFolderLeftCurrent)
     }
 }
 
-// A path of some 6,000 characters: File Details keeps its size and its
-// button in view, the path shortened in the middle where the screen is too
+// A path of some 6,000 characters (3,600 under Wine): File Details keeps
+// its size and its button in view, the path shortened in the middle where the screen is too
 // short for all of it; what is kept of it is its start and its end.
 TEST_F(InventoryTest, FileDetailsOfAVeryLongPathStaysWithinTheScreen)
 {
+#ifdef _WIN32
+    // Wine keeps a tree in a Linux folder, whose paths stop at 4,096 bytes.
+    const int levels = 18;
+#else
+    const int levels = 30;
+#endif
     std::string deep = "top";
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < levels; ++i)
         deep += "/" + std::string(200, static_cast<char>('a' + i % 26));
     m_tree.File(deep + "/end.txt", 5);
     m_window->DirPicker()->GetTextCtrl()->ChangeValue(wxString::FromUTF8(m_tree.Path(deep)));
