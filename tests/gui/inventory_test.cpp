@@ -900,7 +900,7 @@ TEST_F(InventoryTest, FileDetailsOfAVeryLongPathStaysWithinTheScreen)
     wxString path = text.BeforeFirst('\r');
     path.Replace(wxT("\n"), wxT(""));
     EXPECT_TRUE(path.StartsWith(wxT("File: ") + wxString::FromUTF8(m_tree.Path("top"))));
-    EXPECT_TRUE(path.EndsWith(wxT("/end.txt"))) << path.Right(40);
+    EXPECT_TRUE(path.EndsWith(Sep() + wxT("end.txt"))) << path.Right(40);
 }
 
 #ifndef _WIN32
