@@ -55,10 +55,8 @@ FolderScan::FolderScan(std::string path, bool withHidden, WalkMethod method)
     m_state->withHidden = withHidden;
     m_state->method = method;
     g_runningThreads.fetch_add(1);
-    Walkers::Instance().Spawn([state = m_state] {
-        RunInBackground();
-        Run(state);
-    });
+    RunInBackground();
+    Walkers::Instance().Spawn([state = m_state] { Run(state); });
 }
 
 FolderScan::~FolderScan()

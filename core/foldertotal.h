@@ -116,11 +116,17 @@ const WalkTuning& TuningFor(bool remote);
 unsigned DefaultWalkThreads();
 unsigned RemoteWalkThreads();
 
-// Lowers the scheduling priority of the calling thread, and on Linux of the
-// threads it starts from then on (a walk's pool among them, which inherits
-// it): a window that counts in the background keeps its own thread ahead
-// of a dozen walkers that fill every core. Best effort.
+// Lowers the scheduling priority of every walker thread of the process,
+// each before its next task, and of those started later: a window that
+// counts in the background keeps its own thread ahead of a dozen walkers
+// that fill every core. All walkers alike, so that no walk waits on a
+// walker of its own held back by the others (a folder's reader behind
+// the walkers that size what it reads). The calling thread keeps its
+// priority. Best effort.
 void RunInBackground();
+
+// Lowers the scheduling priority of the calling thread. Best effort.
+void LowerThreadPriority();
 
 // Computes folder totals on the process's walker threads, which are kept
 // between calls, so that many small totals in a row pay no thread

@@ -701,7 +701,7 @@ void NativeTotals(const std::vector<std::string>& paths, const WalkWidth&,
 
 #endif
 
-void RunInBackground()
+void LowerThreadPriority()
 {
 #ifdef __linux__
     // A thread's nice value is its own on Linux, and new threads take

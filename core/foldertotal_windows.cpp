@@ -211,10 +211,9 @@ void NativeTotals(const std::vector<std::string>& paths, const WalkWidth& width,
     }
 }
 
-void RunInBackground()
+void LowerThreadPriority()
 {
-    // Windows threads do not inherit it, and the system favours the thread
-    // of the window in front already: the scan's own thread is enough.
+    // Windows threads do not inherit it: each walker lowers its own.
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
 }
 

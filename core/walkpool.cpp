@@ -84,6 +84,25 @@ void Walkers::Spawn(std::function<void()> task)
     m_work.notify_all();
 }
 
+void Walkers::LowerPriority()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lowered = true;
+}
+
+void RunInBackground()
+{
+    Walkers::Instance().LowerPriority();
+}
+
+void Walkers::LowerIfAsked(Walker* self)
+{
+    if (!m_lowered || self->lowered)
+        return;
+    LowerThreadPriority();
+    self->lowered = true;
+}
+
 void Walkers::Provide(unsigned wanted)
 {
     if (m_ending)
@@ -202,6 +221,7 @@ void Walkers::Loop(Walker* self, bool starter)
         StartRest(lock);
     while (!m_ending)
     {
+        LowerIfAsked(self);
         if (!m_spawned.empty())
         {
             RunSpawned(lock, self);

@@ -42,6 +42,10 @@ public:
     // started for it.
     void Spawn(std::function<void()> task);
 
+    // Every walker lowers its priority before its next task, and so does
+    // every one started from now on (RunInBackground).
+    void LowerPriority();
+
     // How many walker threads the process has now, and how many of them are
     // held by walks that were stopped (inside a call that has not returned).
     // For tests and benchmarks.
@@ -64,6 +68,7 @@ private:
         std::thread thread;
         bool busy = false;   // inside a task
         bool exited = false; // left its loop: to be joined
+        bool lowered = false; // its priority lowered; its own thread's
     };
 
     void Enlist(WalkJobBase* job);
@@ -86,6 +91,8 @@ private:
     WalkJobBase* NextJob() const;
     void Loop(Walker* self, bool starter);
     void RunSpawned(std::unique_lock<std::mutex>& lock, Walker* self);
+    // Lowers the calling walker's priority when the pool has been asked to.
+    void LowerIfAsked(Walker* self);
 
     std::mutex m_mutex;
     std::condition_variable m_work;  // idle walkers wait here
@@ -98,6 +105,7 @@ private:
     unsigned m_spawnedBusy = 0;       // walkers running a spawned task
     bool m_starting = false;          // a thread is starting the rest
     bool m_ending = false;            // End was called
+    bool m_lowered = false;           // LowerPriority was called
 };
 
 // At most so many threads at once inside the requests of one file system,

@@ -1,5 +1,7 @@
-// The walkers shared by every walk: a throwing task, and walks that are
-// stopped while some of their threads are stuck in a call.
+// The walkers shared by every walk: a throwing task, walks that are
+// stopped while some of their threads are stuck in a call, and walkers
+// held back behind a window's thread.
+#include "core/foldertotal.h"
 #include "core/walkpool.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +10,18 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#elif defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -147,5 +158,73 @@ TEST(WalkJob, StoppedWalksHoldOnlyTheirStuckThreads)
         caller.join();
     EXPECT_EQ(walkers.HeldByStoppedWalks(), 0u);
 }
+
+#if defined(__linux__) || defined(_WIN32)
+// How far the calling thread is held back: its nice value on Linux; on
+// Windows its priority level, negated.
+int HeldBack()
+{
+#ifdef _WIN32
+    return -GetThreadPriority(GetCurrentThread());
+#else
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+#endif
+}
+
+// In the background, every thread of a walk is held back behind the
+// caller's, the walker that drives it (a scan's reader) as much as those
+// it shares with, and the caller keeps its own priority.
+TEST(Walkers, InTheBackgroundEveryWalkerIsHeldBackAndTheCallerIsNot)
+{
+    const unsigned width = 4;
+    // Walkers made before: the pool keeps them between walks.
+    Job before(width, [](int&&) -> std::uint64_t { return 1; });
+    before.Run([&] {
+        std::vector<int> tasks(100, 0);
+        before.Share(tasks);
+        return std::uint64_t{0};
+    });
+    const int caller = HeldBack();
+    vorlund::RunInBackground();
+    EXPECT_EQ(HeldBack(), caller);
+
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::vector<int> heldBack;
+    std::set<std::thread::id> threads;
+    std::atomic<unsigned> arrived{0};
+    // Each task waits for the others: the walk's whole width takes part.
+    const auto record = [&] {
+        ++arrived;
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (arrived < width && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        std::lock_guard<std::mutex> lock(mutex);
+        heldBack.push_back(HeldBack());
+        threads.insert(std::this_thread::get_id());
+    };
+    vorlund::Walkers::Instance().Spawn([&] {
+        Job walk(width, [&](int&&) -> std::uint64_t {
+            record();
+            return 1;
+        });
+        walk.Run([&] {
+            std::vector<int> tasks(width - 1, 0);
+            walk.Share(tasks);
+            record();
+            return std::uint64_t{1};
+        });
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        ended.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(ended.wait_for(lock, 10s, [&] { return done; }));
+    EXPECT_EQ(threads.size(), width);
+    for (const int level : heldBack)
+        EXPECT_GT(level, caller);
+}
+#endif
 
 } // namespace
