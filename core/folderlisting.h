@@ -4,10 +4,16 @@
 #ifndef VORLUND_CORE_FOLDERLISTING_H
 #define VORLUND_CORE_FOLDERLISTING_H
 
+#include "core/chunkmemory.h"
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vorlund
@@ -18,14 +24,30 @@ struct WalkControl;
 // A sequence that grows a block at a time and never moves what it holds:
 // an element may be read and written through its address while later ones
 // are added (the entries of a large folder are sized while it is still
-// being read), and a million of them cost no copying as they come.
+// being read), and a million of them cost no copying as they come. Its
+// blocks come from a BlockSource: a long list's, out of chunks.
 template <typename T, std::size_t kBlock>
 class BlockList
 {
+    static_assert(std::is_trivially_destructible<T>::value,
+                  "elements are never destroyed one by one");
+    static_assert(kBlock * sizeof(T) <= kChunkBytes, "a block fits in a chunk");
+
 public:
-    BlockList() = default;
-    BlockList(BlockList&&) = default;
-    BlockList& operator=(BlockList&&) = default;
+    BlockList() : m_source(kBlock * sizeof(T)) {}
+    BlockList(BlockList&& other) noexcept
+        : m_blocks(std::exchange(other.m_blocks, {})),
+          m_source(std::move(other.m_source)),
+          m_size(std::exchange(other.m_size, 0))
+    {
+    }
+    BlockList& operator=(BlockList&& other) noexcept
+    {
+        m_blocks = std::exchange(other.m_blocks, {});
+        m_source = std::move(other.m_source);
+        m_size = std::exchange(other.m_size, 0);
+        return *this;
+    }
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
@@ -35,18 +57,16 @@ public:
     // Appends `value`; answers where it now is, which stays where it is.
     T* push_back(const T& value)
     {
-        if (m_size % kBlock == 0 && m_size / kBlock == m_blocks.size())
-            m_blocks.emplace_back(new T[kBlock]);
-        T* at = &(*this)[m_size++];
-        *at = value;
-        return at;
+        if (m_size / kBlock == m_blocks.size())
+        {
+            m_blocks.reserve(m_blocks.size() + 1);
+            m_blocks.push_back(static_cast<T*>(m_source.Take()));
+        }
+        return new (&(*this)[m_size++]) T(value);
     }
-    // Keeps the first `count` elements (fewer than there are).
-    void truncate(std::size_t count)
-    {
-        m_size = count;
-        m_blocks.resize((count + kBlock - 1) / kBlock);
-    }
+    // Keeps the first `count` elements (fewer than there are). The room of
+    // the others stays, for the elements appended next.
+    void truncate(std::size_t count) { m_size = count; }
 
     template <typename List, typename Value>
     class Iterator
@@ -69,7 +89,8 @@ public:
     Iterator<const BlockList, const T> end() const { return {this, m_size}; }
 
 private:
-    std::vector<std::unique_ptr<T[]>> m_blocks;
+    std::vector<T*> m_blocks; // in m_source
+    BlockSource m_source;
     std::size_t m_size = 0;
 };
 
@@ -79,28 +100,49 @@ private:
 class NameBlocks
 {
 public:
+    NameBlocks() = default;
+    NameBlocks(NameBlocks&& other) noexcept { *this = std::move(other); }
+    NameBlocks& operator=(NameBlocks&& other) noexcept
+    {
+        m_source = std::move(other.m_source);
+        m_block = std::exchange(other.m_block, nullptr);
+        m_used = std::exchange(other.m_used, 0);
+        m_long = std::exchange(other.m_long, {});
+        return *this;
+    }
+
     // Copies `name` in; answers where it now is.
     const char* Add(const char* name, std::size_t length)
     {
         const std::size_t need = length + 1;
-        if (m_blocks.empty() || m_used + need > m_room)
+        char* at;
+        if (need > kBlock)
         {
-            m_room = need > kBlock ? need : kBlock;
-            m_blocks.emplace_back(new char[m_room]);
-            m_used = 0;
+            m_long.emplace_back(new char[need]);
+            at = m_long.back().get();
         }
-        char* at = m_blocks.back().get() + m_used;
+        else
+        {
+            if (!m_block || m_used + need > kBlock)
+            {
+                m_block = static_cast<char*>(m_source.Take());
+                m_used = 0;
+            }
+            at = m_block + m_used;
+            m_used += need;
+        }
         std::memcpy(at, name, length);
         at[length] = '\0';
-        m_used += need;
         return at;
     }
     const char* Add(const char* name) { return Add(name, std::strlen(name)); }
 
 private:
     static const std::size_t kBlock = 64 * 1024;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    std::size_t m_used = 0, m_room = 0;
+    BlockSource m_source{kBlock};
+    char* m_block = nullptr; // the block names go to, in m_source
+    std::size_t m_used = 0;  // of m_block
+    std::vector<std::unique_ptr<char[]>> m_long; // names longer than a block
 };
 
 struct FolderEntry
@@ -143,14 +185,67 @@ struct FolderListing
     const char* Name(std::size_t i) const { return entries[i].name; }
 };
 
+// The names of a listing's entries, handed on as they are read, from the
+// thread that reads the folder to one that has use for them before the
+// listing is whole: the window measures the names of a large folder while
+// its entries are still being sized. A name stays where it is as long as
+// the listing's names are kept.
+class NameFeed
+{
+public:
+    // Hidden entries' names are left out unless `withHidden`.
+    explicit NameFeed(bool withHidden) : m_withHidden(withHidden) {}
+    NameFeed(const NameFeed&) = delete;
+    NameFeed& operator=(const NameFeed&) = delete;
+
+    // The reading thread's: the name of an entry just read, passed on with
+    // others in a batch.
+    void Add(const char* name, bool hidden)
+    {
+        if (hidden && !m_withHidden)
+            return;
+        m_batch.push_back(name);
+        if (m_batch.size() == kBatch)
+            Pass();
+    }
+    // The reading thread's: passes on the names added since the last batch;
+    // once the folder is read, the last of them.
+    void Pass()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_passed.insert(m_passed.end(), m_batch.begin(), m_batch.end());
+        m_batch.clear();
+    }
+    // Any other thread's: appends the names passed on since its last call
+    // to `names`, in the order they were read; answers how many.
+    std::size_t TakeInto(std::vector<const char*>& names)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        names.insert(names.end(), m_passed.begin(), m_passed.end());
+        const std::size_t count = m_passed.size();
+        m_passed.clear();
+        return count;
+    }
+
+private:
+    static const std::size_t kBatch = 1024;
+    const bool m_withHidden;
+    std::vector<const char*> m_batch; // the reading thread's
+    std::mutex m_mutex;
+    std::vector<const char*> m_passed; // under m_mutex
+};
+
 // Lists `path` (bytes; a link to a folder lists its target). "." and ".."
 // are left out. Anything that is not a folder (fifos, devices, dangling
 // links included) is listed as a file. An entry that cannot be sized has
 // sizeKnown false and its error; one that vanished since the folder was
 // read is left out. On a kernel pseudo file system every size is 0, as the
 // totals count it. With a `control`, the listing can be stopped and counts
-// its entries and bytes into the control as it goes.
-FolderListing ListFolder(const std::string& path, WalkControl* control = nullptr);
+// its entries and bytes into the control as it goes; with a `feed`, it
+// hands each entry's name to the feed as it is read (entries that vanish
+// before they are sized included).
+FolderListing ListFolder(const std::string& path, WalkControl* control = nullptr,
+                         NameFeed* feed = nullptr);
 
 // What the symbolic link `path` holds (the path it names), or empty when
 // it is no link or cannot be read.

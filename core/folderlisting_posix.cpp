@@ -107,7 +107,8 @@ int OpenToList(const std::string& path, const std::atomic<bool>* stop, struct st
 // Reads the open folder fd, on device `device`, into `listing`; the entries
 // to size go to the walkers in batches as they come, so that sizing a large
 // folder overlaps reading it.
-void ReadAndSize(FolderListing& listing, int fd, std::uint64_t device, WalkControl* control)
+void ReadAndSize(FolderListing& listing, int fd, std::uint64_t device, WalkControl* control,
+                 NameFeed* feed)
 {
     const dirio::FileSystemKind kind = dirio::KindOf(fd);
     const bool remote = dirio::IsRemote(kind);
@@ -136,6 +137,8 @@ void ReadAndSize(FolderListing& listing, int fd, std::uint64_t device, WalkContr
         read = dirio::ForEachEntry(fd, [&](const char* name, unsigned char type) {
             FolderEntry* at =
                 listing.entries.push_back(MakeEntry(listing.names.Add(name), type == DT_DIR));
+            if (feed)
+                feed->Add(at->name, at->hidden);
             if (batch.count > 0 && at != batch.first + batch.count)
             {
                 ready.push_back(batch); // a new block of entries began
@@ -157,6 +160,8 @@ void ReadAndSize(FolderListing& listing, int fd, std::uint64_t device, WalkContr
         });
         if (control)
             control->Count(listing.entries.size() % 1024, 0);
+        if (feed)
+            feed->Pass();
         return batch.count > 0 ? size(std::move(batch)) : 0;
     });
     listing.missed = missed.load() + (read ? 0 : 1);
@@ -164,7 +169,7 @@ void ReadAndSize(FolderListing& listing, int fd, std::uint64_t device, WalkContr
 
 } // namespace
 
-FolderListing ListFolder(const std::string& path, WalkControl* control)
+FolderListing ListFolder(const std::string& path, WalkControl* control, NameFeed* feed)
 {
     FolderListing listing;
     struct stat own = {};
@@ -175,7 +180,7 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
         return listing;
     }
     listing.opened = true;
-    ReadAndSize(listing, fd, own.st_dev, control);
+    ReadAndSize(listing, fd, own.st_dev, control, feed);
     if (control && control->Stopped())
         listing.stopped = true;
     DropVanished(listing);
@@ -217,7 +222,7 @@ std::string LinkTarget(const std::string& path)
     return error ? std::string() : target.u8string();
 }
 
-FolderListing ListFolder(const std::string& path, WalkControl* control)
+FolderListing ListFolder(const std::string& path, WalkControl* control, NameFeed* feed)
 {
     namespace fs = std::filesystem;
     FolderListing listing;
@@ -251,9 +256,13 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
         if (entryError && !gone)
             ++listing.missed;
         listing.entries.push_back(entry);
+        if (feed)
+            feed->Add(entry.name, entry.hidden);
         if (control)
             control->Count(1, entry.size);
     }
+    if (feed)
+        feed->Pass();
     if (error)
         ++listing.missed;
     DropVanished(listing);

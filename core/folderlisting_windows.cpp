@@ -11,7 +11,7 @@
 namespace vorlund
 {
 
-FolderListing ListFolder(const std::string& path, WalkControl* control)
+FolderListing ListFolder(const std::string& path, WalkControl* control, NameFeed* feed)
 {
     FolderListing listing;
     const std::wstring folder = winpath::ExtendedPath(path);
@@ -46,10 +46,14 @@ FolderListing ListFolder(const std::string& path, WalkControl* control)
         entry.sizeKnown = !entry.isFolder || entry.isLink;
         entry.size = entry.sizeKnown ? winpath::OwnLength(found) : 0;
         listing.entries.push_back(entry);
+        if (feed)
+            feed->Add(entry.name, entry.hidden);
         if (control)
             control->Count(1, entry.size);
         return true;
     });
+    if (feed)
+        feed->Pass();
     switch (read)
     {
     case winpath::FolderRead::Unopened:

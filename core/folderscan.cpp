@@ -20,14 +20,17 @@ std::atomic<int> g_runningThreads{0};
 
 struct FolderScan::State
 {
+    explicit State(bool withHidden) : withHidden(withHidden), feed(withHidden) {}
+
     std::string path;
     bool withHidden = false;
     WalkMethod method = WalkMethod::Native;
     WalkControl control; // the stop, and the counters
+    NameFeed feed;       // the names of the level as they are read
 
     // Written by the thread before `listed` is set, then never again.
     FolderListing listing;
-    std::vector<std::size_t> subfolders, files;
+    IndexList subfolders, files;
     std::size_t hiddenLeftOut = 0;
     std::vector<FolderTotal> totalsOf; // [i] written before `done` passes i
     std::atomic<bool> listed{false};
@@ -49,10 +52,9 @@ struct FolderScan::State
 };
 
 FolderScan::FolderScan(std::string path, bool withHidden, WalkMethod method)
-    : m_state(std::make_shared<State>())
+    : m_state(std::make_shared<State>(withHidden))
 {
     m_state->path = std::move(path);
-    m_state->withHidden = withHidden;
     m_state->method = method;
     g_runningThreads.fetch_add(1);
     RunInBackground();
@@ -66,15 +68,18 @@ FolderScan::~FolderScan()
 
 void FolderScan::Run(std::shared_ptr<State> state)
 {
-    FolderListing listing = ListFolder(state->path, &state->control);
+    FolderListing listing = ListFolder(state->path, &state->control, &state->feed);
     if (listing.stopped || state->control.Stopped())
     {
         // Not listed in full, or stopped before its answer came (an open
-        // that failed late): nothing of it is told.
+        // that failed late): nothing of it is told. Its names stay with the
+        // scan, for those the feed handed on.
+        state->listing.names = std::move(listing.names);
         state->Tell();
         g_runningThreads.fetch_sub(1);
         return;
     }
+    state->files.reserve(listing.entries.size());
     for (std::size_t i = 0; i < listing.entries.size(); ++i)
     {
         const FolderEntry& entry = listing.entries[i];
@@ -170,12 +175,12 @@ const FolderListing& FolderScan::Listing() const
     return m_state->listing;
 }
 
-const std::vector<std::size_t>& FolderScan::Subfolders() const
+const IndexList& FolderScan::Subfolders() const
 {
     return m_state->subfolders;
 }
 
-const std::vector<std::size_t>& FolderScan::Files() const
+const IndexList& FolderScan::Files() const
 {
     return m_state->files;
 }
@@ -198,6 +203,11 @@ FolderTotal FolderScan::SubfolderTotal(std::size_t i) const
 bool FolderScan::Finished() const
 {
     return Listed() && TotalsDone() == m_state->subfolders.size();
+}
+
+std::size_t FolderScan::TakeNamesRead(std::vector<const char*>& names)
+{
+    return m_state->feed.TakeInto(names);
 }
 
 FolderListing FolderScan::TakeListing()

@@ -8,6 +8,7 @@
 #ifndef VORLUND_CORE_FOLDERSCAN_H
 #define VORLUND_CORE_FOLDERSCAN_H
 
+#include "core/chunkmemory.h"
 #include "core/folderlisting.h"
 #include "core/foldertotal.h"
 
@@ -32,6 +33,9 @@ struct ScanProgress
     std::uint64_t bytes = 0;    // bytes counted: the level's own entries, and
                                 // below the subfolders
 };
+
+// Indices of a listing's entries: a million of them take some 8 MB.
+typedef std::vector<std::size_t, ChunkAllocator<std::size_t>> IndexList;
 
 class FolderScan
 {
@@ -65,11 +69,18 @@ public:
     // the listing's order.
     bool Listed() const;
     const FolderListing& Listing() const;
-    const std::vector<std::size_t>& Subfolders() const;
-    const std::vector<std::size_t>& Files() const;
+    const IndexList& Subfolders() const;
+    const IndexList& Files() const;
     // How many hidden entries of the level were left out (none when hidden
     // entries are shown).
     std::size_t HiddenLeftOut() const;
+
+    // Appends to `names` the names of the level's entries read since the
+    // last call, as the folder is read: those of the entries the level will
+    // show, and of any that vanish before they are sized. Each name stays
+    // where it is for the scan's life and, once its listing is taken, as
+    // long as the listing's names are kept. Answers how many it appended.
+    std::size_t TakeNamesRead(std::vector<const char*>& names);
 
     // How many subfolders have their totals, from the first on; total `i`
     // (below that count) belongs to Subfolders()[i] and is complete.

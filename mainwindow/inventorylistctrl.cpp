@@ -56,7 +56,7 @@ void InventoryListCtrl::OnSize(wxSizeEvent& event)
 void InventoryListCtrl::ClearRows()
 {
     ClearAll(); // the control forgets its rows before they go
-    std::vector<std::int32_t>().swap(m_rows);
+    decltype(m_rows)().swap(m_rows);
     m_own.clear();
     m_measured = 0;
     m_widest = m_restBound = 0;
@@ -184,36 +184,70 @@ void InventoryListCtrl::TakeName(TextMeasure& measure, long row)
     m_widths.Take(measure, RowName(row));
 }
 
+// Most names are passed over on their quick bound; of the rest, a few are
+// laid out, and the column takes the bound of any after. `text` makes the
+// name's text as shown, for its layout.
+template <typename Text>
+void InventoryListCtrl::Weigh(TextMeasure& measure, int icon, const Text& text)
+{
+    const double room = NameWidth() - icon;
+    if (m_widths.Quick() <= room)
+        return;
+    const double bound = m_widths.Close(measure);
+    if (bound <= room)
+        return;
+    if (m_layoutsLeft > 0)
+    {
+        --m_layoutsLeft;
+        m_widest = std::max(m_widest, measure.Extent(text()) + icon);
+    }
+    else
+    {
+        m_restBound = std::max(m_restBound, static_cast<int>(bound) + icon);
+    }
+}
+
+// Every row has its icon, folder or file: room for it in every row.
+int InventoryListCtrl::NameIndent() const
+{
+    return IconWidth() > 0 ? IconWidth() + FromDIP(kIconGap) : 0;
+}
+
 void InventoryListCtrl::MeasureNewRows()
 {
     if (m_measured >= m_rows.size())
         return;
-    // Every row has its icon, folder or file: room for it in every row.
-    const int icon = IconWidth() > 0 ? IconWidth() + FromDIP(kIconGap) : 0;
+    const int icon = NameIndent();
     TextMeasure measure(this, GetFont());
     m_widths.UseFont(GetFont());
     for (; m_measured < m_rows.size(); ++m_measured)
     {
         const long row = static_cast<long>(m_measured);
-        // Most names are passed over on their quick bound; of the rest, a
-        // few are laid out, and the column takes the bound of any after.
-        const double room = NameWidth() - icon;
         TakeName(measure, row);
-        if (m_widths.Quick() <= room)
-            continue;
-        const double bound = m_widths.Close(measure);
-        if (bound <= room)
-            continue;
-        if (m_layoutsLeft > 0)
-        {
-            --m_layoutsLeft;
-            m_widest = std::max(m_widest, measure.Extent(RowName(row)) + icon);
-        }
-        else
-        {
-            m_restBound = std::max(m_restBound, static_cast<int>(bound) + icon);
-        }
+        Weigh(measure, icon, [this, row] { return RowName(row); });
     }
+}
+
+void InventoryListCtrl::MeasureAhead(const char* const* names, std::size_t count,
+                                     const ShownNameSource& shown)
+{
+    if (count == 0)
+        return;
+    const int icon = NameIndent();
+    TextMeasure measure(this, GetFont());
+    m_widths.UseFont(GetFont());
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const char* name = names[i];
+        if (!m_widths.Take(measure, name))
+            m_widths.Take(measure, shown(name));
+        Weigh(measure, icon, [&shown, name] { return shown(name); });
+    }
+}
+
+void InventoryListCtrl::TakeAsMeasured()
+{
+    m_measured = m_rows.size();
 }
 
 void InventoryListCtrl::SetNameWidth(int width)

@@ -9,9 +9,11 @@
 
 #include <wx/listctrl.h>
 
+#include "core/chunkmemory.h"
 #include "mainwindow/namewidths.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -78,6 +80,15 @@ public:
     //
     // Measures the names of the rows added since the last call.
     void MeasureNewRows();
+    // Measures names ahead of their rows, given as the file system's bytes
+    // (a folder's, while it is still being read); `shown` makes the text
+    // the list shows of a name. The rows added next take them as measured.
+    typedef std::function<wxString(const char* bytes)> ShownNameSource;
+    void MeasureAhead(const char* const* names, std::size_t count,
+                      const ShownNameSource& shown);
+    // Takes the rows added since the last measuring as measured: their
+    // names were, ahead of them.
+    void TakeAsMeasured();
     // The width column 0 needs for the rows measured: the widest name with
     // its icon.
     int NameWidth() const { return std::max(m_widest, m_restBound); }
@@ -129,13 +140,18 @@ private:
     int IconWidth() const;
     // Makes `row`'s name the one the widths measure next.
     void TakeName(TextMeasure& measure, long row);
+    // Folds the name taken into the widths measured.
+    template <typename Text>
+    void Weigh(TextMeasure& measure, int icon, const Text& text);
+    // How far a name is drawn from the column's edge: its icon's room.
+    int NameIndent() const;
     // The window the generic control draws its header in; null for a
     // native control.
     wxWindow* HeaderWindow() const;
     void OnSize(wxSizeEvent& event);
 
     // Each row: an item's identifier, or -1 - i for m_own[i].
-    std::vector<std::int32_t> m_rows;
+    std::vector<std::int32_t, vorlund::ChunkAllocator<std::int32_t>> m_rows;
     TextSource m_source;
     LookSource m_looks;
     NameBytesSource m_nameBytes;

@@ -168,10 +168,12 @@ void MainWindow::ScanSession::EndAfter(int code)
 
 ScanOutcome MainWindow::ScanSession::Run()
 {
+    m_window.m_listCtrl->MeasureNewRows(); // the rows there are (".."), first
     bool listed;
     {
         StageClock clock(&ScanStages::read);
-        listed = WaitFor([this] { return m_scan.Listed(); });
+        listed = WaitFor([this] { return m_scan.Listed(); },
+                         [this] { return MeasureNamesRead(); });
     }
     if (!listed)
         return ScanOutcome::Stopped;
@@ -180,6 +182,12 @@ ScanOutcome MainWindow::ScanSession::Run()
     {
         m_error = listing.error;
         return ScanOutcome::NotOpened;
+    }
+    {
+        StageClock clock(&ScanStages::fit);
+        while (MeasureNamesRead())
+            if (!Breathe())
+                return ScanOutcome::Stopped;
     }
     m_levelComplete = listing.missed == 0;
     m_lastRepaint = Clock::time_point(); // the first row at once
@@ -199,10 +207,45 @@ ItemId MainWindow::ScanSession::Record(Item child)
     return id;
 }
 
+bool MainWindow::ScanSession::MeasureNamesRead()
+{
+    // In slices of a few milliseconds: the window's events come between.
+    const std::size_t kNamesAtOnce = 4 * kRowsAtOnce;
+    if (m_namesMeasured == m_namesRead.size())
+    {
+        m_namesRead.clear();
+        m_namesMeasured = 0;
+        if (m_scan.TakeNamesRead(m_namesRead) == 0)
+            return false;
+    }
+    const std::size_t count = std::min(kNamesAtOnce, m_namesRead.size() - m_namesMeasured);
+    m_window.m_listCtrl->MeasureAhead(m_namesRead.data() + m_namesMeasured, count,
+                                      [](const char* bytes) { return Displayable(DiskName(bytes)); });
+    m_namesMeasured += count;
+    m_namesAhead += count;
+    return true;
+}
+
+// The names handed on are those of every entry the level shows, and of any
+// that vanished since: at least as many as its rows.
+bool MainWindow::ScanSession::NamesMeasuredAhead() const
+{
+    return m_namesAhead >= m_scan.Subfolders().size() + m_scan.Files().size();
+}
+
+void MainWindow::ScanSession::MeasureNewRows()
+{
+    StageClock clock(&ScanStages::fit);
+    if (NamesMeasuredAhead())
+        m_window.m_listCtrl->TakeAsMeasured();
+    else
+        m_window.m_listCtrl->MeasureNewRows();
+}
+
 bool MainWindow::ScanSession::AddSubfolders()
 {
     const vorlund::FolderListing& listing = m_scan.Listing();
-    const std::vector<std::size_t>& subfolders = m_scan.Subfolders();
+    const vorlund::IndexList& subfolders = m_scan.Subfolders();
     for (std::size_t i = 0; i < subfolders.size(); ++i)
     {
         bool done;
@@ -230,10 +273,7 @@ bool MainWindow::ScanSession::AddSubfolders()
             StageClock clock(&ScanStages::rows);
             m_window.DisplayItem(m_row++, child, id);
         }
-        {
-            StageClock clock(&ScanStages::fit);
-            m_window.m_listCtrl->MeasureNewRows();
-        }
+        MeasureNewRows();
         RepaintIfDue();
     }
     return true;
@@ -241,7 +281,7 @@ bool MainWindow::ScanSession::AddSubfolders()
 
 bool MainWindow::ScanSession::AddFiles()
 {
-    const std::vector<std::size_t>& files = m_scan.Files();
+    const vorlund::IndexList& files = m_scan.Files();
     for (std::size_t i = 0; i < files.size();)
     {
         // A slice: the rows go to the list together, and their names are
@@ -255,10 +295,7 @@ bool MainWindow::ScanSession::AddFiles()
             m_window.m_listCtrl->AppendRows(first, m_window.NextId() - first);
             m_row += static_cast<unsigned>(m_window.NextId() - first);
         }
-        {
-            StageClock clock(&ScanStages::fit);
-            m_window.m_listCtrl->MeasureNewRows();
-        }
+        MeasureNewRows();
         if (!Breathe())
             return false;
     }
@@ -269,7 +306,7 @@ void MainWindow::ScanSession::RecordFiles(std::size_t first, std::size_t end)
 {
     StageClock clock(&ScanStages::store);
     const vorlund::FolderListing& listing = m_scan.Listing();
-    const std::vector<std::size_t>& files = m_scan.Files();
+    const vorlund::IndexList& files = m_scan.Files();
     for (std::size_t i = first; i < end; ++i)
     {
         const vorlund::FolderEntry& entry = listing.entries[files[i]];
@@ -301,7 +338,8 @@ void MainWindow::ScanSession::RepaintIfDue()
     m_window.m_listCtrl->Update();
 }
 
-bool MainWindow::ScanSession::WaitFor(const std::function<bool()>& ready)
+bool MainWindow::ScanSession::WaitFor(const std::function<bool()>& ready,
+                                      const std::function<bool()>& meanwhile)
 {
     for (;;)
     {
@@ -313,6 +351,8 @@ bool MainWindow::ScanSession::WaitFor(const std::function<bool()>& ready)
             return false;
         if (ready())
             return true;
+        if (meanwhile && meanwhile())
+            continue;
         m_scan.WaitForNews(std::chrono::milliseconds(5));
     }
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class wxEventLoopBase;
 class wxEventLoopActivator;
@@ -57,6 +58,14 @@ public:
 private:
     class InputFilter;
 
+    // Measures, a slice at a time, the names of the level read so far, for
+    // the Name column: while the folder is still being read, on a thread
+    // that would otherwise wait. Answers whether there were any.
+    bool MeasureNamesRead();
+    // Whether every row the level adds had its name measured ahead.
+    bool NamesMeasuredAhead() const;
+    // Measures the names of the rows just added, unless they were ahead.
+    void MeasureNewRows();
     bool AddSubfolders();
     bool AddFiles();
     // Records the files [first, end) of the listing's, in its order.
@@ -64,8 +73,10 @@ private:
     // Records `child` as the next child of the folder, without a row.
     ItemId Record(Item child);
     // Processes the window's events until `ready` answers true (true) or
-    // the scan is stopped (false).
-    bool WaitFor(const std::function<bool()>& ready);
+    // the scan is stopped (false); meanwhile does what `meanwhile` does
+    // while it answers true.
+    bool WaitFor(const std::function<bool()>& ready,
+                 const std::function<bool()>& meanwhile = nullptr);
     // Between slices of work: handles the window's events when they are
     // due; answers false once the scan is stopped.
     bool Breathe();
@@ -84,6 +95,9 @@ private:
     std::unique_ptr<wxEventLoopBase> m_ownLoop;
     std::unique_ptr<wxEventLoopActivator> m_activator;
 
+    std::vector<const char*> m_namesRead; // taken from the scan
+    std::size_t m_namesMeasured = 0;      // of m_namesRead
+    std::size_t m_namesAhead = 0;         // measured in all
     int m_error = 0;
     int m_endCode = 0; // the modal code to end with, once stopped
     std::uint64_t m_levelTotal = 0;

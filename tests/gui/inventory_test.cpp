@@ -147,6 +147,19 @@ protected:
     }
 
     InventoryListCtrl* List() const { return m_window->ListCtrl(); }
+    // Column 0 fitted to its widest row as laid out: the text, the icon, the
+    // gap after it and the column's margin.
+    int ExactNameWidth() const
+    {
+        wxClientDC dc(List());
+        dc.SetFont(List()->GetFont());
+        int widest = 0;
+        for (long row = 0; row < List()->RowCount(); ++row)
+            widest = std::max(widest, dc.GetTextExtent(List()->RowName(row)).x);
+        int iconWidth = 0, iconHeight = 0;
+        List()->GetImageList(wxIMAGE_LIST_SMALL)->GetSize(0, iconWidth, iconHeight);
+        return widest + iconWidth + 5 + 10;
+    }
     // The summary line as written: where the window is too narrow for it,
     // its path is shortened on screen and the whole line is its tooltip.
     wxString Summary() const
@@ -326,14 +339,33 @@ TEST_F(InventoryTest, NameColumnWidthIsExact)
         m_tree.File(std::string("top/") + name, 1);
     Start(m_tree.Path("top"));
 
-    wxClientDC dc(List());
-    dc.SetFont(List()->GetFont());
-    int widest = 0;
-    for (long row = 0; row < List()->RowCount(); ++row)
-        widest = std::max(widest, dc.GetTextExtent(List()->RowName(row)).x);
-    int iconWidth = 0, iconHeight = 0;
-    List()->GetImageList(wxIMAGE_LIST_SMALL)->GetSize(0, iconWidth, iconHeight);
-    EXPECT_EQ(List()->GetColumnWidth(0), widest + iconWidth + 5 + 10);
+    EXPECT_EQ(List()->GetColumnWidth(0), ExactNameWidth());
+}
+
+// A name that is no valid text is shown with escapes, and the column fits
+// what is shown, measured while the folder is read as well as from its row.
+TEST_F(InventoryTest, NameColumnFitsANameShownWithEscapes)
+{
+    m_tree.File("top/short", 1);
+    m_tree.File("top/raw \xFF\xFE bytes, no text", 1);
+    for (const bool drillDown : {false, true})
+    {
+        SCOPED_TRACE(drillDown);
+        if (drillDown)
+        {
+            m_tree.Folder("up/top");
+            m_tree.File("up/top/short", 1);
+            m_tree.File("up/top/raw \xFF\xFE bytes, no text", 1);
+            Start(m_tree.Path("up"));
+            Open(wxT("top"));
+            ASSERT_EQ(List()->RowName(0), wxT(".."));
+        }
+        else
+        {
+            Start(m_tree.Path("top"));
+        }
+        EXPECT_EQ(List()->GetColumnWidth(0), ExactNameWidth());
+    }
 }
 
 // The subfolders' rows show while the scan goes on, the first at once, but

@@ -95,6 +95,34 @@ TEST(FolderListing, EntriesWithKindsAndSizes)
     }
 }
 
+// The names handed on as the folder is read are its entries' own, each
+// once, in the listing's order, hidden ones only when asked for; thousands
+// of them come in several batches.
+TEST(FolderListing, FeedHandsOnEveryNameAsItIsRead)
+{
+    TempTree tree;
+    tree.File("f/.hidden", 1);
+    tree.Folder("f/.hiddendir");
+    tree.Folder("f/sub");
+    for (int i = 0; i < 5000; ++i)
+        tree.File("f/p" + std::to_string(i), 0);
+    for (const bool withHidden : {false, true})
+    {
+        SCOPED_TRACE(withHidden);
+        vorlund::NameFeed feed(withHidden);
+        const vorlund::FolderListing listing = ListFolder(tree.Path("f"), nullptr, &feed);
+        std::vector<const char*> fed;
+        feed.TakeInto(fed);
+        std::vector<const char*> expected;
+        for (std::size_t i = 0; i < listing.entries.size(); ++i)
+            if (withHidden || !listing.entries[i].hidden)
+                expected.push_back(listing.Name(i));
+        EXPECT_EQ(expected.size(), withHidden ? 5003u : 5001u);
+        EXPECT_EQ(fed, expected);
+        EXPECT_EQ(feed.TakeInto(fed), 0u);
+    }
+}
+
 TEST(FolderListing, OpensOnlyFolders)
 {
     TempTree tree;

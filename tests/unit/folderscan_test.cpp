@@ -109,16 +109,24 @@ TEST_F(FolderScanTest, ResultsAreTheListingAndTheWalksTotals)
         const vorlund::FolderListing listing = vorlund::ListFolder(m_tree.Path(c.folder));
         ASSERT_TRUE(scan->Listing().opened);
         ASSERT_EQ(scan->Listing().entries.size(), listing.entries.size());
-        std::vector<std::size_t> subfolders, files;
+        vorlund::IndexList subfolders, files;
+        std::vector<const char*> shownNames; // the scan's own, in its order
         for (std::size_t i = 0; i < listing.entries.size(); ++i)
         {
             const vorlund::FolderEntry& entry = listing.entries[i];
             EXPECT_STREQ(scan->Listing().Name(i), listing.Name(i));
             if (!entry.hidden || c.hidden)
+            {
                 (entry.isFolder ? subfolders : files).push_back(i);
+                shownNames.push_back(scan->Listing().Name(i));
+            }
         }
         EXPECT_EQ(scan->Subfolders(), subfolders);
         EXPECT_EQ(scan->Files(), files);
+        // The names handed on while it read are those of the rows to come.
+        std::vector<const char*> namesRead;
+        scan->TakeNamesRead(namesRead);
+        EXPECT_EQ(namesRead, shownNames);
 
         // Progress counts every entry the level sized, hidden or not, and
         // what the walks counted below the subfolders.
