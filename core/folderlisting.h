@@ -58,11 +58,22 @@ public:
     T* push_back(const T& value)
     {
         if (m_size / kBlock == m_blocks.size())
-        {
-            m_blocks.reserve(m_blocks.size() + 1);
-            m_blocks.push_back(static_cast<T*>(m_source.Take()));
-        }
+            AddBlock();
         return new (&(*this)[m_size++]) T(value);
+    }
+    // Adds a block of room when there is room for fewer than `count`
+    // elements in all; answers whether it did. The room is written to, so
+    // that the system's faults for its memory are taken now, before the
+    // elements come.
+    bool GrowRoomToward(std::size_t count)
+    {
+        if (count <= m_blocks.size() * kBlock)
+            return false;
+        AddBlock();
+        char* block = reinterpret_cast<char*>(m_blocks.back());
+        for (std::size_t at = 0; at < kBlock * sizeof(T); at += 4096)
+            block[at] = 0;
+        return true;
     }
     // Keeps the first `count` elements (fewer than there are). The room of
     // the others stays, for the elements appended next.
@@ -89,6 +100,12 @@ public:
     Iterator<const BlockList, const T> end() const { return {this, m_size}; }
 
 private:
+    void AddBlock()
+    {
+        m_blocks.reserve(m_blocks.size() + 1);
+        m_blocks.push_back(static_cast<T*>(m_source.Take()));
+    }
+
     std::vector<T*> m_blocks; // in m_source
     BlockSource m_source;
     std::size_t m_size = 0;

@@ -58,6 +58,9 @@ public:
     long InsertRow(long row, long data);
     long InsertRow(long row, const wxString& name, const wxString& size,
                    int image, const wxColour& colour, long data);
+    // Makes room for `count` rows in all, without moving them again as
+    // rows come.
+    void ReserveRows(std::size_t count) { m_rows.reserve(count); }
     // Appends the rows of `count` identifiers from `first` on.
     void AppendRows(long first, long count);
 

@@ -105,6 +105,9 @@ public:
         m_items.push_back(item);
         return static_cast<ItemId>(m_items.size() - 1);
     }
+    // Adds a block of room when there is room for fewer than `count` more
+    // items (BlockList::GrowRoomToward); answers whether it did.
+    bool GrowRoomToward(std::size_t count) { return m_items.GrowRoomToward(m_items.size() + count); }
     // Forgets the items from `id` on.
     void TruncateTo(ItemId id);
     // Forgets every item, name and path.

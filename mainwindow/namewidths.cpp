@@ -59,8 +59,14 @@ void NameWidths::UseFont(const wxFont& font)
     m_font = font;
 }
 
+NameWidths::NameWidths()
+{
+    Forget();
+}
+
 void NameWidths::Forget()
 {
+    std::fill(std::begin(m_ascii), std::end(m_ascii), kUnknown);
     m_points.clear();
     m_pieces.clear();
     m_latinPairs.reset();
@@ -90,7 +96,32 @@ float NameWidths::AdvanceOf(TextMeasure& measure, Point& point, char32_t c)
 {
     if (std::isnan(point.advance))
         point.advance = static_cast<float>(measure.Width(TextOf(&c, 1)));
+    if (c > 0 && c < kAscii && point.kind == kAlone) // a name never holds 0
+        m_ascii[c] = point.advance;
     return point.advance;
+}
+
+// The advances of the ASCII characters from `b` on whose advances are
+// known, in two sums that do not wait on each other; `b` goes past them.
+double NameWidths::SumOfAscii(const char*& b) const
+{
+    double even = 0, odd = 0;
+    for (;;)
+    {
+        const float first = AsciiAdvance(b[0]);
+        if (std::isnan(first))
+            break;
+        const float second = AsciiAdvance(b[1]);
+        even += first;
+        if (std::isnan(second))
+        {
+            b += 1;
+            break;
+        }
+        odd += second;
+        b += 2;
+    }
+    return even + odd;
 }
 
 bool NameWidths::Take(TextMeasure& measure, const char* bytes)
@@ -98,9 +129,10 @@ bool NameWidths::Take(TextMeasure& measure, const char* bytes)
     // One pass: most names are characters that are pieces of their own.
     m_bytes = bytes;
     m_decoded = false;
-    double sum = 0;
+    const char* b = bytes;
+    double sum = SumOfAscii(b);
     bool alone = true;
-    for (const char* b = bytes; *b;)
+    while (*b)
     {
         char32_t c = static_cast<unsigned char>(*b);
         if (c < 0x80)

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -22,7 +23,7 @@ class TextMeasure;
 class NameWidths
 {
 public:
-    NameWidths() = default;
+    NameWidths();
 
     // Measures in `font` from now on: what was measured in another font is
     // forgotten.
@@ -67,6 +68,14 @@ private:
     };
 
     Point& PointOf(char32_t c);
+    // The advance of the ASCII character `byte` when it stands alone and
+    // has been measured; NaN for any other byte (the end of a name too).
+    float AsciiAdvance(char byte) const
+    {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        return c < kAscii ? m_ascii[c] : std::numeric_limits<float>::quiet_NaN();
+    }
+    double SumOfAscii(const char*& b) const;
     float AdvanceOf(TextMeasure& measure, Point& point, char32_t c);
     float Advance(TextMeasure& measure, const char32_t* piece, std::size_t size);
     float Kerning(TextMeasure& measure, char32_t first, char32_t second);
@@ -74,6 +83,10 @@ private:
     void TakeText(TextMeasure& measure);
 
     wxFont m_font;
+    // The advances of the ASCII characters, as in m_points, where a name's
+    // quick bound looks first: most names are ASCII alone.
+    static const unsigned kAscii = 0x80;
+    float m_ascii[kAscii];
     // Every code point met, in pages of 256 made as needed.
     std::vector<std::unique_ptr<Point[]>> m_points;
     // The advances of pieces of several code points.

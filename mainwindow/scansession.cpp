@@ -173,7 +173,7 @@ ScanOutcome MainWindow::ScanSession::Run()
     {
         StageClock clock(&ScanStages::read);
         listed = WaitFor([this] { return m_scan.Listed(); },
-                         [this] { return MeasureNamesRead(); });
+                         [this] { return MeasureNamesRead() || PrepareItems(); });
     }
     if (!listed)
         return ScanOutcome::Stopped;
@@ -224,6 +224,14 @@ bool MainWindow::ScanSession::MeasureNamesRead()
     m_namesMeasured += count;
     m_namesAhead += count;
     return true;
+}
+
+// Room in the store for the items of the names read so far, a block at a
+// time, while the window would wait: the memory of a million items costs
+// thousands of faults.
+bool MainWindow::ScanSession::PrepareItems()
+{
+    return m_window.m_items.GrowRoomToward(m_namesAhead);
 }
 
 // The names handed on are those of every entry the level shows, and of any
@@ -282,6 +290,7 @@ bool MainWindow::ScanSession::AddSubfolders()
 bool MainWindow::ScanSession::AddFiles()
 {
     const vorlund::IndexList& files = m_scan.Files();
+    m_window.m_listCtrl->ReserveRows(m_window.m_listCtrl->RowCount() + files.size());
     for (std::size_t i = 0; i < files.size();)
     {
         // A slice: the rows go to the list together, and their names are

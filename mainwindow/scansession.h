@@ -62,6 +62,7 @@ private:
     // the Name column: while the folder is still being read, on a thread
     // that would otherwise wait. Answers whether there were any.
     bool MeasureNamesRead();
+    bool PrepareItems();
     // Whether every row the level adds had its name measured ahead.
     bool NamesMeasuredAhead() const;
     // Measures the names of the rows just added, unless they were ahead.

@@ -47,6 +47,22 @@ TEST(BlockList, LongListsKeepEveryElementWhereItIs)
     EXPECT_EQ(list[0].size, 21u);
 }
 
+// Room grown ahead, a block at a time, is where the elements then go.
+TEST(BlockList, RoomGrownAheadIsUsed)
+{
+    vorlund::BlockList<FolderEntry, 4096> list;
+    int blocksAdded = 0;
+    while (list.GrowRoomToward(5000))
+        ++blocksAdded;
+    EXPECT_EQ(blocksAdded, 2);
+    for (std::size_t i = 0; i < 8193; ++i)
+        list.push_back(EntryNumber(i));
+    EXPECT_FALSE(list.GrowRoomToward(8192 + 4096)); // its third block has room
+    EXPECT_TRUE(list.GrowRoomToward(8192 + 4097));
+    for (std::size_t i = 0; i < list.size(); ++i)
+        ASSERT_EQ(list[i].size, i * 7) << i;
+}
+
 // Names of every length, across blocks and chunks, and one longer than a
 // block: each stays where it was put, whole, after the blocks are moved.
 TEST(NameBlocks, NamesStayWhereTheyWerePut)
