@@ -18,8 +18,10 @@ class wxEventLoopActivator;
 
 // Reads the level on other threads and adds its rows to the list as they
 // come: each subfolder's as soon as its total is whole, then the files' in
-// slices, every name measured for the Name column as its row is added. In
-// between, every few milliseconds, the window's events are handled, so
+// slices. Every name is measured for the Name column before its row is
+// painted: while the folder is still being read, as the listing hands the
+// names on, or else as its row is added. In between, every few
+// milliseconds, the window's events are handled, so
 // that it paints, moves and shows the progress; of the user's input only
 // what stops the scan or ends the window acts (ScanInputFilter).
 //
