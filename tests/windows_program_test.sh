@@ -106,7 +106,10 @@ fi
 window_shot "$id" "$shots/windows-5-back.png"
 
 # Alt+F4: openbox closes the window as its title bar's close button does.
-xdotool key --window "$id" alt+F4
+# The keys are typed, not sent to the window: sent, they reach Wine and not
+# openbox, and Wine took them for Alt+F4 only every other time.
+timeout 10 xdotool windowactivate --sync "$id" 2>/dev/null
+xdotool key --clearmodifiers alt+F4
 exit_status
 [ "$status" = 0 ] && pass "closed from the title bar: status 0" ||
     fail "closed from the title bar: status $status"

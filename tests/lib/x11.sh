@@ -4,17 +4,17 @@
 
 VORLUND_TITLE="Vorlund - File Inventory and Disk Usage Analyzer"
 
-# wait_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+# wait_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds,
+# for SECONDS however long COMMAND itself takes (a screenshot of a window
+# that went away takes seconds).
 wait_until() {
-    local seconds=$1 tries
+    local deadline=$((SECONDS + $1))
     shift
-    tries=$((seconds * 10))
-    while [ "$tries" -gt 0 ]; do
+    while :; do
         "$@" && return 0
+        [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.1
-        tries=$((tries - 1))
     done
-    return 1
 }
 
 # window_of PID TITLE: the id of the process's visible window so titled.
