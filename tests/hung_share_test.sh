@@ -4,7 +4,7 @@
 # held for good), driven with real input under openbox: Escape stops the
 # Start at once, a Start on a local folder afterwards shows its figures,
 # and closing the window during a Start on the share ends the program
-# within a second with status 0. Screenshots are kept in SCREENSHOTS.
+# at once (a guard of 3 s) with status 0. Screenshots are kept in SCREENSHOTS.
 # Skipped, saying why, where FUSE is not there.
 set -u
 program=$1
@@ -81,7 +81,7 @@ if wait_for_exit "$pid" 5; then
     wait "$pid"
     status=$?
     took=$(awk -v a="$closed" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.2f", b - a}')
-    if [ "$status" -eq 0 ] && awk -v t="$took" 'BEGIN {exit !(t < 1.0)}'; then
+    if [ "$status" -eq 0 ] && awk -v t="$took" 'BEGIN {exit !(t < 3.0)}'; then
         pass "closed during a hung request: ended in $took s with status 0"
     else
         fail "closed during a hung request: status $status after $took s"

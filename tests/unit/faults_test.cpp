@@ -301,8 +301,9 @@ TEST_F(FaultTest, HungShareHoldsUpNeitherStopNorWhatComesAfter)
         SCOPED_TRACE(round);
         auto scan = std::make_unique<vorlund::FolderScan>(mount.Root(), true);
         // The first walk reaches the hung folders and waits there; the
-        // later ones wait for a thread of the share to come free.
-        const auto deadline = std::chrono::steady_clock::now() + 400ms;
+        // later ones wait for a thread of the share to come free (and are
+        // given a moment to get there).
+        const auto deadline = std::chrono::steady_clock::now() + (round == 0 ? 10s : 400ms);
         while (scan->Progress().current != "a" && std::chrono::steady_clock::now() < deadline)
             scan->WaitForNews(5ms);
         EXPECT_TRUE(round > 0 || scan->Progress().current == "a");
