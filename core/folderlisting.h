@@ -183,8 +183,9 @@ struct FolderEntry
 struct FolderListing
 {
     bool opened = false; // false: not a folder that can be opened
-    // Why it could not be opened: errno on POSIX systems, the system's
-    // error code on Windows.
+    // Why it could not be opened, or, opened, why its reading failed part
+    // way (its rest counted in `missed`): errno on POSIX systems, the
+    // system's error code on Windows.
     int error = 0;
     // In the order the file system gives.
     BlockList<FolderEntry, 4096> entries;

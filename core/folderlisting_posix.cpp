@@ -131,6 +131,7 @@ void ReadAndSize(FolderListing& listing, int fd, std::uint64_t device, WalkContr
     };
     WalkJob<AskBatch> job(tuning.threads, size, stop);
     bool read = true;
+    int readError = 0;
     job.Run([&]() -> std::uint64_t {
         AskBatch batch{nullptr, 0};
         std::vector<AskBatch> ready;
@@ -158,6 +159,8 @@ void ReadAndSize(FolderListing& listing, int fd, std::uint64_t device, WalkContr
             control->Count(1024, 0);
             return !control->Stopped();
         });
+        if (!read)
+            readError = errno;
         if (control)
             control->Count(listing.entries.size() % 1024, 0);
         if (feed)
@@ -165,6 +168,7 @@ void ReadAndSize(FolderListing& listing, int fd, std::uint64_t device, WalkContr
         return batch.count > 0 ? size(std::move(batch)) : 0;
     });
     listing.missed = missed.load() + (read ? 0 : 1);
+    listing.error = readError;
 }
 
 } // namespace

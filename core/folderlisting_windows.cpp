@@ -52,16 +52,18 @@ FolderListing ListFolder(const std::string& path, WalkControl* control, NameFeed
             control->Count(1, entry.size);
         return true;
     });
+    const int error = static_cast<int>(GetLastError());
     if (feed)
         feed->Pass();
     switch (read)
     {
     case winpath::FolderRead::Unopened:
-        listing.error = static_cast<int>(GetLastError());
+        listing.error = error;
         break;
     case winpath::FolderRead::FailedPartWay:
         listing.opened = true;
         listing.missed = 1; // the rest of the folder
+        listing.error = error;
         break;
     case winpath::FolderRead::Stopped:
         listing.opened = true;

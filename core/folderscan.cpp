@@ -116,6 +116,7 @@ void FolderScan::Run(std::shared_ptr<State> state)
             total.isFolder = true;
             total.bytes = entry.size;
             total.missed = entry.sizeKnown ? 0 : 1;
+            total.missedError = entry.sizeKnown ? 0 : entry.error;
             finished[i] = 1;
         }
         else

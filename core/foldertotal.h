@@ -53,6 +53,10 @@ struct FolderTotal
     // vanish while the walk runs are not counted: they are gone, not unread
     // (readfailure.h tells the two apart).
     std::uint64_t missed = 0;
+    // What one of the failures counted in `missed` was, in the terms of
+    // `error`: why the total is short (0 for a whole total). Where several
+    // failed, any one of them.
+    int missedError = 0;
 };
 
 // Shared between a walk and whoever watches it from another thread. The

@@ -21,7 +21,8 @@ void Missed(FolderTotal& result, WalkControl* control, const fs::path& path,
 {
     if (EntryVanished(error))
         return;
-    ++result.missed;
+    if (result.missed++ == 0)
+        result.missedError = error.value();
     if (control && control->unreadable)
         control->unreadable(path.u8string(), folder, error.value());
 }

@@ -162,6 +162,7 @@ struct Root
 {
     std::atomic<std::uint64_t> bytes{0};
     std::atomic<std::uint64_t> missed{0};
+    std::atomic<int> missedError{0};   // one of the failures missed counts
     std::atomic<std::int64_t> open{0}; // its tasks not yet finished
     bool isFolder = false;             // written by its own task
     int error = 0;                     // why it could not be opened
@@ -228,6 +229,7 @@ private:
         total.error = state.error;
         total.bytes = state.bytes.load();
         total.missed = state.missed.load();
+        total.missedError = state.missedError.load();
         total.stopped = Stopped();
         m_done(root, total);
     }
@@ -603,6 +605,8 @@ private:
         if (EntryVanished(error))
             return;
         m_roots[root].missed.fetch_add(1, std::memory_order_relaxed);
+        int none = 0;
+        m_roots[root].missedError.compare_exchange_strong(none, error, std::memory_order_relaxed);
         if (Reporting())
             m_control->unreadable(path, folder, error);
     }

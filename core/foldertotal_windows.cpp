@@ -86,6 +86,7 @@ public:
             result.error = static_cast<int>(m_rootError);
         result.stopped = Stopped();
         result.missed = m_missed;
+        result.missedError = m_missedError;
         return result;
     }
 
@@ -93,6 +94,7 @@ private:
     void Missed(FolderTotal& result, const std::string& path, DWORD error)
     {
         result.missed = 1;
+        result.missedError = static_cast<int>(error);
         if (m_control && m_control->unreadable)
             m_control->unreadable(path, true, static_cast<int>(error));
     }
@@ -163,6 +165,9 @@ private:
         if (EntryVanished(static_cast<int>(error)))
             return;
         m_missed.fetch_add(1, std::memory_order_relaxed);
+        int none = 0;
+        m_missedError.compare_exchange_strong(none, static_cast<int>(error),
+                                              std::memory_order_relaxed);
         if (m_control && m_control->unreadable)
             m_control->unreadable(winpath::PlainPath(folder), true,
                                   static_cast<int>(error));
@@ -188,6 +193,7 @@ private:
     WalkJob<std::wstring> m_job;
     const WalkWidth m_width;
     std::atomic<std::uint64_t> m_missed{0}; // this total's unread folders
+    std::atomic<int> m_missedError{0};      // why one of them was not read
     DWORD m_rootError = 0;                  // why the folder asked about was not read
 };
 

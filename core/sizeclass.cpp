@@ -97,7 +97,7 @@ Rgb ClassColour(bool folder, std::uint64_t bytes)
     return folder ? LineOf(kFolderClasses, bytes).colour : LineOf(kFileClasses, bytes).colour;
 }
 
-std::string SummaryTail(std::size_t count, std::uint64_t bytes)
+std::string SummaryTail(std::size_t count, std::uint64_t bytes, bool atLeast)
 {
     const char* format;
     double value = static_cast<double>(bytes);
@@ -111,7 +111,14 @@ std::string SummaryTail(std::size_t count, std::uint64_t bytes)
         format = ": %d items, %4.0f B total";
     char text[96];
     std::snprintf(text, sizeof text, format, static_cast<int>(count), value);
-    return text;
+    std::string tail = text;
+    if (atLeast)
+    {
+        const std::size_t figure = tail.find(", ") + 2;
+        const std::size_t digits = tail.find_first_not_of(' ', figure);
+        tail.replace(figure, digits - figure, "\xE2\x89\xA5 "); // U+2265
+    }
+    return tail;
 }
 
 } // namespace vorlund

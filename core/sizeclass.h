@@ -46,7 +46,10 @@ std::vector<LegendLine> Legend();
 
 // The summary line's tail for `count` items of `bytes` in all, such as
 // ": 3 items, 1.00 MB total"; the caller puts the folder's path in front.
-std::string SummaryTail(std::size_t count, std::uint64_t bytes);
+// With `atLeast` (a level that could not be read in full) the total is
+// marked as the rows are: ": 3 items, ≥ 1.00 MB total", in UTF-8, the
+// figure without the spaces that fill it to its width.
+std::string SummaryTail(std::size_t count, std::uint64_t bytes, bool atLeast = false);
 
 } // namespace vorlund
 

@@ -3,7 +3,6 @@
 
 #include "core/folderlisting.h"
 #include "core/pathtext.h"
-#include "core/readfailure.h"
 #include "mainwindow/disktext.h"
 #include "mainwindow/inventorylistctrl.h"
 
@@ -220,7 +219,7 @@ void MainWindow::ShowFileDetails(ItemId id)
     std::vector<wxString> rest; // the lines after the path
     if (item.noAccess)
         rest.push_back(wxT("Size: could not be read (") +
-                       wxString::FromUTF8(vorlund::ErrorText(m_items.ErrorOf(id)).c_str()) +
+                       ReasonText(m_items.ErrorOf(id)) +
                        wxT(")"));
     else
         rest.push_back(wxT("Size: ") +

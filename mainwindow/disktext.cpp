@@ -1,6 +1,7 @@
 #include "mainwindow/disktext.h"
 
 #include "core/pathtext.h"
+#include "core/readfailure.h"
 
 namespace
 {
@@ -74,4 +75,13 @@ wxString Displayable(const wxString& text)
         if (vorlund::ShownAsEscape(static_cast<char32_t>(c.GetValue())))
             return FromUtf32(vorlund::DisplayName(ToUtf32(text)));
     return text;
+}
+
+wxString ReasonText(int error)
+{
+    // UTF-8 where the system gives it; else its own code page's (Windows'
+    // messages in the language of the system).
+    const std::string words = vorlund::ErrorText(error);
+    const wxString text = wxString::FromUTF8(words.c_str());
+    return text.empty() && !words.empty() ? wxString(words.c_str(), wxConvLibc) : text;
 }

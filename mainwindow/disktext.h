@@ -15,6 +15,11 @@ std::string ToDisk(const wxString& text);
 // What the user reads: undecodable bytes shown as "\xNN" escapes.
 wxString Displayable(const wxString& text);
 
+// The system's words for why a request failed (`error`: errno, or the
+// system's code on Windows), as vorlund-total gives them: "Permission
+// denied".
+wxString ReasonText(int error);
+
 // A name or path as the file system's bytes, converted to the window's
 // text where it is used. An item holds its texts this way: a quarter of the
 // memory of a wxString of wide characters, which counts in a folder of a

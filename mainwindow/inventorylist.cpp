@@ -24,6 +24,16 @@ wxColour ToColour(const vorlund::Rgb& rgb)
     return wxColour(rgb.red, rgb.green, rgb.blue, wxALPHA_OPAQUE);
 }
 
+// The system's words for why a level is short, each once: "\nWhy:
+// Permission denied; Input/output error".
+wxString ReasonsText(const std::vector<int>& reasons)
+{
+    wxString text;
+    for (const int error : reasons)
+        text += (text.empty() ? wxString() : wxString(wxT("; "))) + ReasonText(error);
+    return text.empty() ? text : wxT("\n") + wxGetTranslation(wxT("Why: ")) + text;
+}
+
 vorlund::SizeClass SizeClassOf(const Item& item)
 {
     return item.isFolder ? vorlund::FolderSizeClass(item.size)
@@ -107,7 +117,7 @@ void MainWindow::WriteSummary(ItemId folderId, size_t count, std::uint64_t total
     // The path goes in front as plain text: a "%" in it is no format and
     // an "&" no mnemonic.
     m_summaryPath = Displayable(ItemPath(folderId));
-    m_summaryTail = wxString::FromAscii(vorlund::SummaryTail(count, total).c_str());
+    m_summaryTail = wxString::FromUTF8(vorlund::SummaryTail(count, total, !complete).c_str());
     if (!complete)
         m_summaryTail += wxT(" (some folders could not be read)");
     // Hidden entries left out are never silent: a folder whose space is all
@@ -132,7 +142,8 @@ void MainWindow::WriteSummary(ItemId folderId, size_t count, std::uint64_t total
                wxGetTranslation(wxT("\u2265: the folder could not be read in full; its ")
                                 wxT("size is what could be read.\nno access: the ")
                                 wxT("folder could not be opened, or the file's size ")
-                                wxT("could not be read."));
+                                wxT("could not be read.")) +
+               ReasonsText(m_items.LevelReasons(folderId));
     m_summaryText->SetToolTip(tip);
     FitSummary();
 }

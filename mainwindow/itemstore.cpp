@@ -4,6 +4,7 @@
 #include "core/pathtext.h"
 
 #include <iterator>
+#include <utility>
 #include <vector>
 
 ItemId ItemStore::StartAt(const std::string& path)
@@ -24,6 +25,31 @@ void ItemStore::TruncateTo(ItemId id)
         error = error->first >= id ? m_errors.erase(error) : std::next(error);
     for (auto hidden = m_hidden.begin(); hidden != m_hidden.end();)
         hidden = hidden->first >= id ? m_hidden.erase(hidden) : std::next(hidden);
+    for (auto reasons = m_reasons.begin(); reasons != m_reasons.end();)
+        reasons = reasons->first >= id ? m_reasons.erase(reasons) : std::next(reasons);
+}
+
+void ItemStore::SetError(ItemId id, int error)
+{
+    if (error != 0)
+        m_errors[id] = error;
+    else
+        m_errors.erase(id);
+}
+
+void ItemStore::SetLevelReasons(ItemId id, std::vector<int> reasons)
+{
+    if (reasons.empty())
+        m_reasons.erase(id);
+    else
+        m_reasons[id] = std::move(reasons);
+}
+
+const std::vector<int>& ItemStore::LevelReasons(ItemId id) const
+{
+    static const std::vector<int> none;
+    const auto found = m_reasons.find(id);
+    return found == m_reasons.end() ? none : found->second;
 }
 
 void ItemStore::SetHiddenLeftOut(ItemId id, std::size_t count)
@@ -45,6 +71,7 @@ void ItemStore::Clear()
     m_items = vorlund::BlockList<Item, 2048>();
     m_names.clear();
     m_errors.clear();
+    m_reasons.clear();
     m_hidden.clear();
     m_rootPath.clear();
 }

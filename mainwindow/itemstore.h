@@ -115,10 +115,17 @@ public:
 
     // Keeps the names of a scan's listing, which items point into.
     void KeepNames(vorlund::NameBlocks&& names);
-    // What asking for the size of the file `id` failed with (errno, or the
-    // system's error code on Windows); 0 when it did not fail.
-    void SetError(ItemId id, int error) { m_errors[id] = error; }
+    // What reading the item `id` failed with (errno, or the system's error
+    // code on Windows): a file's size that could not be asked for, a
+    // folder that could not be opened, or one of the failures that left a
+    // folder's total short; 0 when nothing failed (which SetError forgets).
+    void SetError(ItemId id, int error);
     int ErrorOf(ItemId id) const;
+    // Why the level of folder `id` could not be read in full, as its scan
+    // found: the distinct failures of its own reading and of its entries,
+    // in the order met; empty for a level read in full.
+    void SetLevelReasons(ItemId id, std::vector<int> reasons);
+    const std::vector<int>& LevelReasons(ItemId id) const;
 
     // How many hidden entries the scan of folder `id` left out.
     void SetHiddenLeftOut(ItemId id, std::size_t count);
@@ -134,6 +141,7 @@ private:
     vorlund::BlockList<Item, 2048> m_items;
     std::vector<vorlund::NameBlocks> m_names;
     std::unordered_map<ItemId, int> m_errors;
+    std::unordered_map<ItemId, std::vector<int>> m_reasons; // of levels short
     std::unordered_map<ItemId, std::size_t> m_hidden; // of the folders that have any
     std::string m_rootPath; // the starting folder's
 };

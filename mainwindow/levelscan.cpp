@@ -26,6 +26,7 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id,
     const Item before = *m_items.Find(folderId);
     const ItemId firstChildId = m_items.NextId();
     LevelFigures level;
+    int error = 0;
     {
         // Ends before anything else is shown: a message box takes input of
         // its own, and a Quit during the scan ends the window after it.
@@ -33,6 +34,7 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id,
         m_lastOutcome = session.Run();
         if (m_lastOutcome == ScanOutcome::Done)
             level = session.Figures();
+        error = session.Error();
     }
     if (outcome)
         *outcome = m_lastOutcome;
@@ -42,7 +44,7 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id,
         FinishLevel(folderId, level);
         return folderId;
     case ScanOutcome::NotOpened:
-        ReportNotOpened(path);
+        ReportNotOpened(path, error);
         return -1;
     case ScanOutcome::Stopped:
         TakeBack(folderId, firstChildId, before, path);
@@ -81,6 +83,9 @@ void MainWindow::FinishLevel(ItemId folderId, const LevelFigures& level)
         folder.complete = level.complete;
     }
     m_items.SetHiddenLeftOut(folderId, level.hiddenLeftOut);
+    m_items.SetLevelReasons(folderId, level.reasons);
+    if (!folder.isLink)
+        m_items.SetError(folderId, level.reasons.empty() ? 0 : level.reasons.front());
     m_nameWidths[folderId] = m_listCtrl->NameWidth();
     FitColumns();
     m_listCtrl->Update();
@@ -88,12 +93,16 @@ void MainWindow::FinishLevel(ItemId folderId, const LevelFigures& level)
     FocusFirstRow();
 }
 
-void MainWindow::ReportNotOpened(const wxString& path)
+void MainWindow::ReportNotOpened(const wxString& path, int error)
 {
     // The size found by the parent's scan stays: it is still the best
-    // figure known, and the folder stays unscanned for a later try.
-    s_messageBox(wxT("Unable to opet directory ") + Displayable(path),
-                 wxT("Message"), wxOK | wxCENTRE);
+    // figure known, and the folder stays unscanned for a later try. The
+    // system's words for why go on a line of their own, as
+    // vorlund-total gives them.
+    wxString text = wxT("Unable to opet directory ") + Displayable(path);
+    if (error != 0)
+        text += wxT("\n") + ReasonText(error);
+    s_messageBox(text, wxT("Message"), wxOK | wxCENTRE);
     FocusFirstRow(); // the parent row, if any: the way back
 }
 

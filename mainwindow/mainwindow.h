@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 class wxDirPickerCtrl;
 class wxCheckBox;
@@ -46,11 +47,14 @@ enum class ScanOutcome
 };
 
 // What the scan of one folder level found: what its rows add up to,
-// whether all of it could be read, and how many hidden entries it left out.
+// whether all of it could be read (and if not, the distinct failures
+// why, errno or the system's error codes), and how many hidden entries it
+// left out.
 struct LevelFigures
 {
     std::uint64_t total = 0;
     bool complete = true;
+    std::vector<int> reasons;
     std::size_t hiddenLeftOut = 0;
 };
 
@@ -202,7 +206,9 @@ private:
     ItemId StartFolder(const wxString& path);
     ItemId ReopenFolder(ItemId id);
     void FinishLevel(ItemId folderId, const LevelFigures& level);
-    void ReportNotOpened(const wxString& path);
+    // The box of a folder that could not be opened, with the system's
+    // reason (`error`, errno or its code on Windows) when there is one.
+    void ReportNotOpened(const wxString& path, int error);
     void TakeBack(ItemId folderId, ItemId firstChildId, const Item& before,
                   const wxString& path);
     // Stops the running scan, if any.

@@ -190,6 +190,7 @@ ScanOutcome MainWindow::ScanSession::Run()
                 return ScanOutcome::Stopped;
     }
     m_levelComplete = listing.missed == 0;
+    AddReason(listing.error); // the folder's own reading, failed part way
     m_lastRepaint = Clock::time_point(); // the first row at once
     if (!AddSubfolders() || !AddFiles())
         return ScanOutcome::Stopped;
@@ -197,14 +198,29 @@ ScanOutcome MainWindow::ScanSession::Run()
     return ScanOutcome::Done;
 }
 
-ItemId MainWindow::ScanSession::Record(Item child)
+ItemId MainWindow::ScanSession::Record(Item child, int error)
 {
     m_levelComplete = m_levelComplete && child.complete;
     m_levelTotal += child.size;
     child.parentId = m_folderId;
     const ItemId id = m_window.m_items.Add(child);
     m_window.m_items.Find(m_folderId)->children.Add(id);
+    if (error != 0)
+    {
+        m_window.m_items.SetError(id, error);
+        AddReason(error);
+    }
     return id;
+}
+
+void MainWindow::ScanSession::AddReason(int error)
+{
+    // A few distinct ones say why; a level of a million unreadable files
+    // has one or two.
+    const std::size_t kReasons = 8;
+    if (error != 0 && m_reasons.size() < kReasons &&
+        std::find(m_reasons.begin(), m_reasons.end(), error) == m_reasons.end())
+        m_reasons.push_back(error);
 }
 
 bool MainWindow::ScanSession::MeasureNamesRead()
@@ -275,7 +291,7 @@ bool MainWindow::ScanSession::AddSubfolders()
         ItemId id;
         {
             StageClock clock(&ScanStages::store);
-            id = Record(child);
+            id = Record(child, total.missed == 0 ? 0 : total.missedError);
         }
         {
             StageClock clock(&ScanStages::rows);
@@ -325,9 +341,7 @@ void MainWindow::ScanSession::RecordFiles(std::size_t first, std::size_t end)
         child.size = entry.size;
         child.noAccess = !entry.sizeKnown;
         child.complete = entry.sizeKnown;
-        const ItemId id = Record(child);
-        if (!entry.sizeKnown)
-            m_window.m_items.SetError(id, entry.error);
+        Record(child, entry.sizeKnown ? 0 : entry.error);
     }
 }
 

@@ -49,7 +49,7 @@ public:
     // What the level listed comes to, once Run answered Done.
     LevelFigures Figures() const
     {
-        return {m_levelTotal, m_levelComplete, m_scan.HiddenLeftOut()};
+        return {m_levelTotal, m_levelComplete, m_reasons, m_scan.HiddenLeftOut()};
     }
 
     // Asks the scan to stop; Run returns soon after with Stopped.
@@ -73,8 +73,11 @@ private:
     bool AddFiles();
     // Records the files [first, end) of the listing's, in its order.
     void RecordFiles(std::size_t first, std::size_t end);
-    // Records `child` as the next child of the folder, without a row.
-    ItemId Record(Item child);
+    // Records `child` as the next child of the folder, without a row;
+    // `error`, when not 0, is what reading it failed with.
+    ItemId Record(Item child, int error = 0);
+    // Keeps `error` among the level's reasons, once.
+    void AddReason(int error);
     // Processes the window's events until `ready` answers true (true) or
     // the scan is stopped (false); meanwhile does what `meanwhile` does
     // while it answers true.
@@ -105,6 +108,7 @@ private:
     int m_endCode = 0; // the modal code to end with, once stopped
     std::uint64_t m_levelTotal = 0;
     bool m_levelComplete = true;
+    std::vector<int> m_reasons; // why the level is not complete
     std::chrono::steady_clock::time_point m_lastTurn;     // of the event loop
     std::chrono::steady_clock::time_point m_lastProgress; // its text shown
     std::chrono::steady_clock::time_point m_lastRepaint;  // of the rows

@@ -595,7 +595,7 @@ TEST_F(InventoryTest, FolderThatCannotBeOpened)
 
     Start(Join(top, "missing"));
     ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0].text,
+    EXPECT_EQ(g_messages[0].text.BeforeFirst('\n'),
               wxT("Unable to opet directory ") + wxString::FromUTF8(Join(top, "missing")));
     EXPECT_EQ(g_messages[0].caption, wxT("Message"));
     EXPECT_EQ(g_messages[0].style, wxOK | wxCENTRE);
@@ -627,9 +627,62 @@ TEST_F(InventoryTest, FolderThatCannotBeOpened)
     m_window->DirPicker()->GetTextCtrl()->ChangeValue(reversing);
     PressStart();
     ASSERT_EQ(g_messages.size(), 4u);
-    EXPECT_EQ(g_messages[3].text,
+    EXPECT_EQ(g_messages[3].text.BeforeFirst('\n'),
               wxT("Unable to opet directory ") + wxString::FromUTF8(top) + Sep() +
                   wxT("gone\\u{202E}evil\\nname"));
+}
+
+// The box of a folder that could not be opened says why on its second
+// line, in the system's words, as vorlund-total gives them.
+TEST_F(InventoryTest, FailureBoxSaysWhy)
+{
+    m_tree.File("top/file", 1);
+    m_tree.File("top/closed/x", 1);
+    const std::string top = m_tree.Path("top");
+    // Where permissions do not apply (root, Wine), the folder opens.
+    const bool permissions = PermissionsApply();
+#ifndef _WIN32
+    chmod(m_tree.Path("top/closed").c_str(), 0);
+#endif
+    const struct
+    {
+        std::string path;
+        const wchar_t* why; // POSIX's words; on Windows the system's own
+    } cases[] = {
+        {Join(top, "missing"), L"No such file or directory"},
+        {Join(top, "file"), L"Not a directory"},
+        {Join(top, "closed"), L"Permission denied"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        if (c.path == Join(top, "closed") && !permissions)
+            continue;
+        g_messages.clear();
+        Start(c.path);
+        ASSERT_EQ(g_messages.size(), 1u);
+        const wxString text = g_messages[0].text;
+        EXPECT_EQ(text.BeforeFirst('\n'),
+                  wxT("Unable to opet directory ") + wxString::FromUTF8(c.path));
+#ifdef _WIN32
+        EXPECT_FALSE(text.AfterFirst('\n').empty());
+        EXPECT_FALSE(text.AfterFirst('\n').StartsWith(wxT("error ")));
+#else
+        EXPECT_EQ(text.AfterFirst('\n'), wxString(c.why));
+#endif
+    }
+    // The same reason when a visit's folder cannot be opened.
+    Start(top);
+    if (permissions)
+    {
+        g_messages.clear();
+        Open(wxT("closed"));
+        ASSERT_EQ(g_messages.size(), 1u);
+        EXPECT_TRUE(g_messages[0].text.EndsWith(wxT("\nPermission denied"))) << g_messages[0].text;
+    }
+#ifndef _WIN32
+    chmod(m_tree.Path("top/closed").c_str(), 0755);
+#endif
 }
 
 TEST_F(InventoryTest, FileDetailsAndColumnClicks)
@@ -787,7 +840,7 @@ TEST_F(InventoryTest, TypedPathIsWhatStartScans)
     type(missing);
     PressStart();
     ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0].text, wxT("Unable to opet directory ") + missing);
+    EXPECT_EQ(g_messages[0].text.BeforeFirst('\n'), wxT("Unable to opet directory ") + missing);
     EXPECT_EQ(g_messages[0].caption, wxT("Message"));
 }
 
@@ -1036,9 +1089,13 @@ TEST_F(InventoryTest, UnreadableFoldersAreMarked)
         EXPECT_EQ(sizeOf(wxT("file")), wxT("  10 B"));
         EXPECT_EQ(List()->RowColour(List()->FindRow(wxT("part"))), folderUnder1GB);
         EXPECT_EQ(List()->RowColour(List()->FindRow(wxT("secret"))), folderUnder1GB);
-        EXPECT_EQ(Summary(), top + wxT(": 4 items, 1.00 MB total (some folders could not be read)"));
-        // Where the user looks, the marks are explained.
-        EXPECT_TRUE(m_window->SummaryText()->GetToolTipText().Contains(wxT("no access")));
+        // The level's total is marked as its rows are.
+        EXPECT_EQ(Summary(),
+                  top + wxT(": 4 items, \u2265 1.00 MB total (some folders could not be read)"));
+        // Where the user looks, the marks are explained, and why.
+        const wxString tip = m_window->SummaryText()->GetToolTipText();
+        EXPECT_TRUE(tip.Contains(wxT("no access")));
+        EXPECT_TRUE(tip.EndsWith(wxT("\nWhy: Permission denied"))) << tip;
     };
 
     Start(m_tree.Path("top"));
@@ -1048,7 +1105,9 @@ TEST_F(InventoryTest, UnreadableFoldersAreMarked)
     Open(wxT("part"));
     EXPECT_EQ(sizeOf(wxT("readable")), wxT("2.00 KB"));
     EXPECT_EQ(sizeOf(wxT("closed")), wxT("no access"));
-    EXPECT_EQ(Summary(), top + Sep() + wxT("part: 2 items, 2 KB total (some folders could not be read)"));
+    EXPECT_EQ(Summary(), top + Sep() +
+                             wxT("part: 2 items, \u2265 2 KB total (some folders could not be read)"));
+    EXPECT_TRUE(m_window->SummaryText()->GetToolTipText().EndsWith(wxT("\nWhy: Permission denied")));
     Open(wxT(".."));
     expectTop();
 
@@ -1083,7 +1142,7 @@ TEST_F(InventoryTest, UnreadableEntriesAreNeverAnExactZero)
     Open(wxT("noexec"));
     EXPECT_EQ(List()->RowSize(List()->FindRow(wxT("big"))), wxT("no access"));
     EXPECT_EQ(List()->RowSize(List()->FindRow(wxT("sub"))), wxT("no access"));
-    EXPECT_EQ(Summary(), noexec + wxT(": 2 items,    0 B total (some folders could not be read)"));
+    EXPECT_EQ(Summary(), noexec + wxT(": 2 items, \u2265 0 B total (some folders could not be read)"));
     g_messages.clear();
     Open(wxT("big"));
     ASSERT_EQ(g_messages.size(), 1u);

@@ -211,6 +211,8 @@ TEST_P(FolderTotalTest, UnreadableFoldersAreCountedAndTold)
         EXPECT_EQ(total.isFolder, c.isFolder);
         EXPECT_EQ(total.bytes, c.bytes);
         EXPECT_EQ(total.missed, c.missed);
+        // Why it is short, as told.
+        EXPECT_EQ(total.missedError, c.missed > 0 ? EACCES : 0);
         std::sort(told.begin(), told.end());
         std::vector<Told> expected;
         for (const Told& relative : c.told)

@@ -55,18 +55,23 @@ TEST(SizeClass, TextsAndColoursAtEveryBound)
 
 TEST(SizeClass, SummaryTailUnits)
 {
-    const struct { size_t count; unsigned long long bytes; const char* tail; }
+    // Each with the mark of a level not read in full: before the figure,
+    // which then goes without its fill.
+    const struct { size_t count; unsigned long long bytes; const char* tail, *atLeast; }
     cases[] = {
-        {0, 0, ": 0 items,    0 B total"},
-        {1, 1024, ": 1 items, 1024 B total"},
-        {2, 1025, ": 2 items, 1 KB total"},
-        {3, 1048576, ": 3 items, 1024 KB total"},
-        {4, 1048577, ": 4 items, 1.00 MB total"},
-        {5, 1073741824ULL, ": 5 items, 1024.00 MB total"},
-        {6, 1073741825ULL, ": 6 items, 1.00 GB total"},
+        {0, 0, ": 0 items,    0 B total", ": 0 items, \u2265 0 B total"},
+        {1, 1024, ": 1 items, 1024 B total", ": 1 items, \u2265 1024 B total"},
+        {2, 1025, ": 2 items, 1 KB total", ": 2 items, \u2265 1 KB total"},
+        {3, 1048576, ": 3 items, 1024 KB total", ": 3 items, \u2265 1024 KB total"},
+        {4, 1048577, ": 4 items, 1.00 MB total", ": 4 items, \u2265 1.00 MB total"},
+        {5, 1073741824ULL, ": 5 items, 1024.00 MB total", ": 5 items, \u2265 1024.00 MB total"},
+        {6, 1073741825ULL, ": 6 items, 1.00 GB total", ": 6 items, \u2265 1.00 GB total"},
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ(vorlund::SummaryTail(c.count, c.bytes), c.tail);
+        EXPECT_EQ(vorlund::SummaryTail(c.count, c.bytes, true), c.atLeast);
+    }
 }
 
 } // namespace

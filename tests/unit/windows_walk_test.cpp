@@ -207,6 +207,7 @@ TEST_P(WindowsWalkTest, RefusedFoldersAreCountedAndTold)
         EXPECT_EQ(total.isFolder, c.isFolder);
         EXPECT_EQ(total.bytes, c.bytes);
         EXPECT_EQ(total.missed, c.missed);
+        EXPECT_EQ(total.missedError, c.missed ? ERROR_ACCESS_DENIED : 0);
         EXPECT_EQ(told, c.missed ? std::vector<std::string>{refused}
                                  : std::vector<std::string>{});
     }
@@ -247,6 +248,7 @@ TEST_P(WindowsWalkTest, ShareFailuresAreCountedAndTold)
         EXPECT_TRUE(total.isFolder);
         EXPECT_EQ(total.bytes, c.bytes);
         EXPECT_EQ(total.missed, c.told ? 1u : 0u);
+        EXPECT_EQ(total.missedError, c.told ? static_cast<int>(error) : 0);
         EXPECT_EQ(told, c.told ? std::vector<std::string>{failing} : std::vector<std::string>{});
         EXPECT_EQ(errors, c.told ? std::vector<int>{static_cast<int>(error)} : std::vector<int>{});
     }
@@ -274,9 +276,11 @@ TEST_P(WindowsWalkTest, ListingThatFailsPartWayIsMarked)
     EXPECT_TRUE(listing.opened);
     EXPECT_EQ(listing.entries.size(), 2u);
     EXPECT_EQ(listing.missed, 1u);
+    EXPECT_EQ(listing.error, ERROR_NETNAME_DELETED); // why the rest is missing
     EXPECT_TRUE(total.isFolder);
     EXPECT_EQ(total.bytes, 2u);
     EXPECT_EQ(total.missed, 1u);
+    EXPECT_EQ(total.missedError, ERROR_NETNAME_DELETED);
     EXPECT_EQ(told, std::vector<int>{ERROR_NETNAME_DELETED});
 }
 
