@@ -269,11 +269,14 @@ FolderListing ListFolder(const std::string& path, WalkControl* control = nullptr
 // it is no link or cannot be read.
 std::string LinkTarget(const std::string& path);
 
-// What the file `path`, of `length` bytes, takes on the disk, in
+// What the file system reports for the blocks of the file `path`, of
+// `length` bytes (POSIX: st_blocks; Windows: the compressed size), in
 // `onDisk`, when that differs from its length beyond the rounding up to
-// the file system's blocks: a sparse file, a compressed one, a cloud file
-// whose data is elsewhere, space reserved ahead. False when it does not
-// differ, or cannot be asked.
+// the file system's blocks: a sparse file, a cloud file whose data is
+// elsewhere, space reserved ahead, a file compressed where the file
+// system reports what compression leaves (not btrfs, which reports the
+// blocks before compression). False when it does not differ, or cannot be
+// asked.
 bool TakesOtherOnDisk(const std::string& path, std::uint64_t length, std::uint64_t& onDisk);
 
 } // namespace vorlund

@@ -5,7 +5,7 @@ set -eu
 
 packages=(cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev
           libx11-dev xvfb xauth xdotool imagemagick fonts-dejavu-core
-          openbox x11-utils dpkg-dev file desktop-file-utils appstream
+          openbox x11-utils dpkg-dev file desktop-file-utils appstream lintian
           dbus at-spi2-core python3-pyatspi libfuse3-dev fuse3
           fonts-urw-base35 fonts-freefont-ttf fonts-wqy-microhei fonts-lohit-deva
           fonts-tlwg-loma fonts-noto-color-emoji "$@")
@@ -21,5 +21,30 @@ echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# apt-get, but while another package manager holds its locks (an update
+# running in the background, another install) it waits for them, up to
+# VORLUND_APT_WAIT seconds, and says so, instead of failing the run.
+apt_get() {
+    local log waited=0 limit=${VORLUND_APT_WAIT:-300}
+    log=$(mktemp)
+    while :; do
+        if $sudo apt-get "$@" > "$log" 2>&1; then
+            cat "$log"; rm -f "$log"
+            return 0
+        fi
+        if grep -q 'Could not get lock\|Unable to lock\|Unable to acquire' "$log" &&
+           [ "$waited" -lt "$limit" ]; then
+            [ "$waited" -eq 0 ] &&
+                echo "Another package manager holds the lock ($(grep -m1 -o 'held by process .*' "$log" || echo busy)): waiting for it, up to $limit s"
+            sleep 5
+            waited=$((waited + 5))
+            continue
+        fi
+        cat "$log" >&2; rm -f "$log"
+        return 1
+    done
+}
+
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"
