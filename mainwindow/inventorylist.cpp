@@ -7,6 +7,7 @@
 #include "mainwindow/listaccessibility.h"
 
 #include <wx/dcclient.h>
+#include <wx/filename.h>
 #include <wx/filepicker.h>
 #include <wx/intl.h>
 #include <wx/stattext.h>
@@ -146,6 +147,27 @@ void MainWindow::WriteSummary(ItemId folderId, size_t count, std::uint64_t total
                ReasonsText(m_items.LevelReasons(folderId));
     m_summaryText->SetToolTip(tip);
     FitSummary();
+    // A screen reader says the folder as the focus comes into its rows:
+    // "Music, 2 items, 4.77 MB total".
+    wxString spoken = m_summaryTail.BeforeFirst('(').Trim().Mid(2);
+    while (spoken.Replace(wxT("  "), wxT(" ")))
+        ;
+    const Item* folder = m_items.Find(folderId);
+    const bool hasParent = folder && folder->parentId != folderId;
+    NameLevel(m_listCtrl, FolderName(folderId) + wxT(", ") + spoken,
+              hasParent ? wxT("back to ") + FolderName(folder->parentId) : wxString());
+}
+
+// The name of a folder as a person calls it: its own, or the starting
+// folder's last, or the root's path.
+wxString MainWindow::FolderName(ItemId id) const
+{
+    const Item* item = m_items.Find(id);
+    if (item && item->parentId != id)
+        return Displayable(item->name);
+    const wxString path = Displayable(ItemPath(id));
+    const wxString last = path.AfterLast(wxFileName::GetPathSeparator());
+    return last.empty() ? path : last;
 }
 
 // The summary line in the width it has: the path is shortened in the

@@ -25,8 +25,13 @@ void NameStatusBar(wxWindow* label);
 // Rows are made for a reader when it asks for them.
 void ExposeAsTable(InventoryListCtrl* list);
 // The rows are being filled anew (another folder is shown): what was told
-// of the old ones no longer holds.
+// of the old ones no longer holds. Each folder's rows are a table of their
+// own, named "Inventory" until NameLevel names it.
 void ForgetRows(InventoryListCtrl* list);
+// Names the table of the folder shown by the folder, as a reader says it
+// when the focus comes into it: "Music, 2 items, 4.77 MB total"; the
+// ".." row is described by `backTo` ("back to Documents").
+void NameLevel(InventoryListCtrl* list, const wxString& level, const wxString& backTo);
 // Tells the reader of the current row now: it changed, or the rows under it
 // did (a drill-down, ".."). No event is sent without a row to name.
 void AnnounceCurrentRow(InventoryListCtrl* list);

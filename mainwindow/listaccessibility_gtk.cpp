@@ -50,15 +50,22 @@ const std::size_t kRowsKept = 256;
 
 struct VorlundTable;
 
-// What the table knows of the list; the list may be gone (the window being
-// destroyed) once the widget is: every use asks for the widget first.
+// What the table knows of the list. Each folder shown is a table of its
+// own, so that a reader, finding a new table around the focused row, says
+// which folder it is (by the table's name); the table of the folder left is
+// retired: its list is null, and it has no rows. The list may also
+// be gone (the window being destroyed) once the widget is: every use asks
+// for the widget first.
 struct TableModel
 {
     InventoryListCtrl* list = nullptr;
-    unsigned generation = 0; // goes up when the rows are filled anew
-    long announced = -1;     // the current row last told
-    std::map<long, AtkObject*> rows; // made, of this generation
+    long announced = -1;             // the current row last told
+    std::map<long, AtkObject*> rows; // made, of this table's rows
     AtkObject* headers[kColumns] = {};
+    wxString backTo;                 // the ".." row's description
+    // The table retired for this one, kept as long as this one is: a
+    // reader still asks for the parent of the row it left.
+    AtkObject* previous = nullptr;
 };
 
 struct VorlundTable
@@ -76,7 +83,6 @@ struct VorlundRow
     AtkObject parent;
     VorlundTable* table; // weak: null once the table is gone
     long index;
-    unsigned generation;
     gchar* texts[kColumns];
 };
 struct VorlundRowClass
@@ -143,10 +149,16 @@ long CurrentRow(VorlundTable* table)
 }
 
 // The row's spoken name and description: "Photos, 2.00 GB"; "folder,
-// Folder 1GB - 10GB".
-void Describe(InventoryListCtrl* list, long row, wxString& name, wxString& description)
+// Folder 1GB - 10GB"; the ".." row is described by where it leads.
+void Describe(const TableModel& model, long row, wxString& name, wxString& description)
 {
+    InventoryListCtrl* list = model.list;
     name = list->RowName(row) + wxT(", ") + list->RowSize(row);
+    if (list->OwnRow(row) && !model.backTo.empty())
+    {
+        description = model.backTo;
+        return;
+    }
     description = list->RowImage(row) == 0 ? wxT("folder") : wxT("file");
     const wxString sizeClass = ClassOf(list->RowColour(row));
     if (!sizeClass.empty())
@@ -182,11 +194,10 @@ AtkObject* RowObject(VorlundTable* table, long index)
     row->table = table;
     g_object_add_weak_pointer(G_OBJECT(table), reinterpret_cast<gpointer*>(&row->table));
     row->index = index;
-    row->generation = model.generation;
     row->texts[0] = g_strdup(list->RowName(index).utf8_str());
     row->texts[1] = g_strdup(list->RowSize(index).utf8_str());
     wxString name, description;
-    Describe(list, index, name, description);
+    Describe(model, index, name, description);
     AtkObject* object = ATK_OBJECT(row);
     atk_object_set_role(object, ATK_ROLE_TABLE_ROW);
     atk_object_set_name(object, name.utf8_str());
@@ -197,8 +208,7 @@ AtkObject* RowObject(VorlundTable* table, long index)
 
 bool Current(VorlundRow* row)
 {
-    return row->table && row->generation == row->table->model->generation &&
-           row->index == CurrentRow(row->table);
+    return ListOf(row->table) && row->index == CurrentRow(row->table);
 }
 
 // A new reference to the cell of `row` in `column`.
@@ -236,6 +246,8 @@ static void vorlund_table_finalize(GObject* object)
     for (AtkObject* header : table->model->headers)
         if (header)
             g_object_unref(header);
+    if (table->model->previous)
+        g_object_unref(table->model->previous);
     delete table->model;
     G_OBJECT_CLASS(vorlund_table_parent_class)->finalize(object);
 }
@@ -405,9 +417,11 @@ static AtkStateSet* vorlund_row_ref_state_set(AtkObject* object)
 {
     VorlundRow* row = reinterpret_cast<VorlundRow*>(object);
     AtkStateSet* states = BasicStates();
-    if (!row->table || row->generation != row->table->model->generation)
+    if (!ListOf(row->table))
     {
-        atk_state_set_add_state(states, ATK_STATE_DEFUNCT); // rows shown anew
+        // Another folder is shown. Not defunct: a reader that finds the
+        // row it left defunct no longer finds what the two rows share,
+        // and says the whole window again.
         return states;
     }
     atk_state_set_add_state(states, ATK_STATE_SELECTABLE);
@@ -436,7 +450,6 @@ static void vorlund_row_init(VorlundRow* row)
 {
     row->table = nullptr;
     row->index = -1;
-    row->generation = 0;
     for (gchar*& text : row->texts)
         text = nullptr;
 }
@@ -543,12 +556,30 @@ AtkObject* AccessibleOrTable(GtkWidget* widget)
     return g_classAccessible(widget);
 }
 
-VorlundTable* TableOfList(InventoryListCtrl* list)
+GtkWidget* RowsWidget(InventoryListCtrl* list)
 {
     wxWindow* rows = list ? list->RowsWindow() : nullptr;
-    GtkWidget* widget = rows ? rows->GetConnectWidget() : nullptr;
+    return rows ? rows->GetConnectWidget() : nullptr;
+}
+
+VorlundTable* TableOfList(InventoryListCtrl* list)
+{
+    GtkWidget* widget = RowsWidget(list);
     return widget ? static_cast<VorlundTable*>(g_object_get_data(G_OBJECT(widget), kTableKey))
                   : nullptr;
+}
+
+// A table of the list's rows, named `name`, as the accessible object of
+// the widget that draws them.
+AtkObject* NewTable(GtkWidget* widget, InventoryListCtrl* list, const char* name)
+{
+    AtkObject* table = ATK_OBJECT(g_object_new(vorlund_table_get_type(), "widget", widget, nullptr));
+    atk_object_initialize(table, widget);
+    atk_object_set_role(table, ATK_ROLE_TABLE);
+    atk_object_set_name(table, name);
+    TableOf(table)->model->list = list;
+    g_object_set_data_full(G_OBJECT(widget), kTableKey, table, g_object_unref);
+    return table;
 }
 
 } // namespace
@@ -591,12 +622,7 @@ void ExposeAsTable(InventoryListCtrl* list)
         g_classAccessible = klass->get_accessible;
         klass->get_accessible = AccessibleOrTable;
     }
-    AtkObject* table = ATK_OBJECT(g_object_new(vorlund_table_get_type(), "widget", widget, nullptr));
-    atk_object_initialize(table, widget);
-    atk_object_set_role(table, ATK_ROLE_TABLE);
-    atk_object_set_name(table, "Inventory");
-    TableOf(table)->model->list = list;
-    g_object_set_data_full(G_OBJECT(widget), kTableKey, table, g_object_unref);
+    NewTable(widget, list, "Inventory");
     list->Bind(wxEVT_LIST_ITEM_FOCUSED, [list](wxListEvent& event) {
         AnnounceCurrentRow(list);
         event.Skip();
@@ -605,16 +631,36 @@ void ExposeAsTable(InventoryListCtrl* list)
 
 void ForgetRows(InventoryListCtrl* list)
 {
+    VorlundTable* old = TableOfList(list);
+    if (!old)
+        return;
+    // The table of the folder left is retired, and a new one, named as the
+    // list is until its folder is named, takes its place. The retired one
+    // keeps the rows made of it, defunct, until the next folder: a reader
+    // asks the row it left for its table.
+    AtkObject* retired = ATK_OBJECT(g_object_ref(old));
+    TableModel& model = *old->model;
+    if (model.previous)
+        g_object_unref(model.previous);
+    model.previous = nullptr;
+    model.list = nullptr;
+    AtkObject* table = NewTable(RowsWidget(list), list, "Inventory");
+    TableOf(table)->model->previous = retired;
+    if (AtkObject* parent = atk_object_get_parent(table))
+    {
+        const gint index = atk_object_get_index_in_parent(table);
+        g_signal_emit_by_name(parent, "children-changed::remove", index, retired);
+        g_signal_emit_by_name(parent, "children-changed::add", index, table);
+    }
+}
+
+void NameLevel(InventoryListCtrl* list, const wxString& level, const wxString& backTo)
+{
     VorlundTable* table = TableOfList(list);
     if (!table)
         return;
-    TableModel& model = *table->model;
-    ++model.generation;
-    for (auto& row : model.rows)
-        g_object_unref(row.second);
-    model.rows.clear();
-    model.announced = -1;
-    g_signal_emit_by_name(table, "model-changed");
+    atk_object_set_name(ATK_OBJECT(table), level.utf8_str());
+    table->model->backTo = backTo;
 }
 
 void AnnounceCurrentRow(InventoryListCtrl* list)

@@ -8,4 +8,5 @@ void NameLink(wxWindow*, const wxString&) {}
 void NameStatusBar(wxWindow*) {}
 void ExposeAsTable(InventoryListCtrl*) {}
 void ForgetRows(InventoryListCtrl*) {}
+void NameLevel(InventoryListCtrl*, const wxString&, const wxString&) {}
 void AnnounceCurrentRow(InventoryListCtrl*) {}

@@ -202,6 +202,9 @@ private:
     // The summary line of the folder `folderId`, its `count` rows adding up
     // to `total`, and what it may not show.
     void WriteSummary(ItemId folderId, size_t count, std::uint64_t total, bool complete);
+    // What a person calls the folder `id`: its name, or for the starting
+    // folder the last name of its path.
+    wxString FolderName(ItemId id) const;
     // The steps of a scan's outcome.
     ItemId StartFolder(const wxString& path);
     ItemId ReopenFolder(ItemId id);

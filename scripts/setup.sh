@@ -6,7 +6,8 @@ set -eu
 packages=(cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev
           libx11-dev xvfb xauth xdotool imagemagick fonts-dejavu-core
           openbox x11-utils dpkg-dev file desktop-file-utils appstream lintian
-          dbus at-spi2-core python3-pyatspi libfuse3-dev fuse3
+          dbus at-spi2-core python3-pyatspi orca speech-dispatcher
+          speech-dispatcher-espeak-ng libfuse3-dev fuse3
           fonts-urw-base35 fonts-freefont-ttf fonts-wqy-microhei fonts-lohit-deva
           fonts-tlwg-loma fonts-noto-color-emoji "$@")
 

@@ -2,8 +2,8 @@
 # accessibility_test.sh PROGRAM TREE_FILE: what a screen reader gets of the
 # built program, through AT-SPI on a private session bus (run it under
 # dbus-run-session). Start is pressed and the rows moved through with real
-# input. The list is a table: its rows and columns, the columns' headers,
-# each cell's text. After each key the focused object must be the current
+# input. The list is a table named by the folder it shows: its rows and
+# columns, the columns' headers, each cell's text. After each key the focused object must be the current
 # row, named "name, size" and described by its kind and size class, with
 # the focus events that make a reader speak it; after a drill-down and
 # after going back, the first focus event names the row, and no event has
@@ -52,11 +52,11 @@ expect_focus() {
 expect_focus "after Start" "table row|Photos, 2.00 GB|folder, Folder 1GB - 10GB"
 "$read_atspi" tree vorlund > "$tree_file"
 table=$("$read_atspi" table vorlund 2>&1)
-expected_table="table 'Inventory': 2 rows, 2 columns
+expected_table="table 'docs, 2 items, 2.00 GB total': 2 rows, 2 columns
 headers: Name|Size
 row 0: Photos|2.00 GB
 row 1: notes.pdf|2.93 KB"
-[ "$table" = "$expected_table" ] && pass "the list is a table: rows, columns, headers, cells" ||
+[ "$table" = "$expected_table" ] && pass "the list is a table named by its folder: rows, columns, headers, cells" ||
     fail "the table reads: $table"
 status=$("$read_atspi" named vorlund "status bar")
 [ "$status" = "$work/docs: 2 items, 2.00 GB total" ] && pass "the summary line is a status bar" ||
@@ -83,13 +83,13 @@ for name in "notes.pdf, 2.93 KB" "Photos, 2.00 GB"; do
         fail "no focus events for $name"
     fi
 done
-grep -q "^object:selection-changed|table|Inventory\$" "$work/events.txt" &&
+grep -q "^object:selection-changed|table|docs, 2 items, 2.00 GB total\$" "$work/events.txt" &&
     pass "the table tells its selection's changes" || fail "no selection events"
 
 # first_focus FILE: the name of the object of the first focus event heard.
 first_focus() { grep -m 1 "^object:state-changed:focused|" "$1" | cut -d'|' -f3; }
 # Moving between folders: the first focus event names the row focused.
-for step in "Return|.., go back|folder|drill" "BackSpace|Photos, 2.00 GB|folder, Folder 1GB - 10GB|back"; do
+for step in "Return|.., go back|back to docs|drill" "BackSpace|Photos, 2.00 GB|folder, Folder 1GB - 10GB|back"; do
     IFS='|' read -r key name description label <<< "$step"
     "$read_atspi" events vorlund 3 > "$work/$label.txt" &
     listener=$!
@@ -105,7 +105,7 @@ for step in "Return|.., go back|folder|drill" "BackSpace|Photos, 2.00 GB|folder,
     fi
 done
 xdotool key Return
-expect_focus "Enter again" "table row|.., go back|folder"
+expect_focus "Enter again" "table row|.., go back|back to docs"
 xdotool key End
 expect_focus "End" "table row|p.img, 2.00 GB|file, File > 1GB"
 finish
