@@ -148,21 +148,34 @@ private:
     unsigned m_ticks = 0;
 };
 
+// The process's minor page faults so far: each first write to a page of
+// fresh memory.
+long MinorFaults()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Presses Start on `path` through the button's real event and processes
 // the events that follow, painting included. `afterPaint` gets the time
 // spent on the events after the handler; `hold`, the longest time the
-// event loop went unserved meanwhile.
-double TimeStart(const std::string& path, double* afterPaint = nullptr, double* hold = nullptr)
+// event loop went unserved meanwhile; `faults`, the minor page faults.
+double TimeStart(const std::string& path, double* afterPaint = nullptr, double* hold = nullptr,
+                 long* faults = nullptr)
 {
     MainWindow* window = NewWindow();
     window->DirPicker()->SetPath(wxString::FromUTF8(path));
     double handler = 0;
     LoopWatch watch;
     Settle(); // a first tick
+    const long faultsBefore = MinorFaults();
     const double seconds = Seconds([&] {
         handler = Seconds([&] { Press(window); });
         Settle();
     });
+    if (faults)
+        *faults = MinorFaults() - faultsBefore;
     if (hold)
         *hold = watch.longest;
     if (afterPaint)
@@ -403,7 +416,9 @@ int main(int argc, char** argv)
         ScanStages stages;
         MainWindow::s_scanStages = &stages;
         double after = 0;
-        std::printf("seconds: %.3f\n", TimeStart(argv[2], &after));
+        long faults = 0;
+        std::printf("seconds: %.3f\n", TimeStart(argv[2], &after, nullptr, &faults));
+        std::printf("minor page faults during Start: %ld\n", faults);
         std::printf("read %.3f s, totals %.3f s, item store %.3f s, rows %.3f s, fitting "
                     "%.3f s, painting %.3f s, events after it %.3f s\n",
                     stages.read, stages.totals, stages.store, stages.rows, stages.fit,

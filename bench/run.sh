@@ -142,6 +142,28 @@ make_once "$growing" "a million names of every width again and again" --flat=gro
 echo
 "$build/bench/vorlund-gui-bench" --shapes "$build/vorlund-total" "$data" "$runs"
 
+# The same Starts as a user first meets them: the program just opened, its
+# window mapped and painted, Start pressed once (a process of its own each
+# time: nothing of an earlier Start is warm in it), beside vorlund-total
+# run as a command. Each is timed from its start to its answer: the list
+# painted whole, the total printed.
+echo
+echo "== The first Start of a program just opened, beside vorlund-total, $runs runs each, interleaved =="
+for shape in camera-200k scripts-200k; do
+    s=(); t=(); f=()
+    for _ in $(seq 1 "$runs"); do
+        out=$("$build/bench/vorlund-gui-bench" --start "$data/$shape")
+        s+=("$(awk '/^seconds/ {print $2}' <<< "$out")")
+        f+=("$(awk '/^minor page faults/ {print $NF}' <<< "$out")")
+        t+=("$(seconds "$build/vorlund-total" "$data/$shape")")
+    done
+    echo "$shape:"
+    report "  vorlund-total" "${t[@]}"
+    report "  first Start" "${s[@]}"
+    echo "  first Start / vorlund-total:      $(ratio "$(median "${s[@]}")" "$(median "${t[@]}")")  (target <= 1.2)"
+    echo "  page faults during the first Start: $(median "${f[@]}") (median)"
+done
+
 echo
 echo "== The window during a Start on the benchmark tree, the page cache dropped first =="
 "$build/bench/vorlund-gui-bench" --live "$tree"

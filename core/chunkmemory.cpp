@@ -12,6 +12,7 @@ BlockSource& BlockSource::operator=(BlockSource&& other) noexcept
     {
         Free();
         m_blockBytes = other.m_blockBytes;
+        m_aloneBytes = other.m_aloneBytes;
         m_alone = std::exchange(other.m_alone, {});
         m_chunks = std::exchange(other.m_chunks, {});
         m_chunkUsed = std::exchange(other.m_chunkUsed, 0);
@@ -21,7 +22,7 @@ BlockSource& BlockSource::operator=(BlockSource&& other) noexcept
 
 void* BlockSource::Take()
 {
-    if (m_alone.size() * m_blockBytes < kChunkBytes)
+    if (m_alone.size() * m_blockBytes < m_aloneBytes)
     {
         m_alone.reserve(m_alone.size() + 1); // nothing leaks if this throws
         void* block = ::operator new(m_blockBytes);

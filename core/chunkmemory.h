@@ -16,6 +16,12 @@ namespace vorlund
 {
 
 const std::size_t kChunkBytes = std::size_t(2) << 20;
+// Past this much, a list that is made anew by every scan and let go after
+// it (a listing's entries, a level's indices and rows), or the one list
+// that grows over them all (the window's items), takes its room in chunks:
+// in a fresh process every page of a list is a fault, and the first Start
+// of a program is what its user waits for.
+const std::size_t kShortListBytes = std::size_t(256) << 10;
 
 // Chunks of `bytes` in all (a multiple of kChunkBytes) that the system is
 // asked to back by huge pages where it offers them, and then aligned to
@@ -34,8 +40,8 @@ inline void GiveBackChunk(void* chunk)
     GiveBackChunks(chunk, kChunkBytes);
 }
 
-// For a std::vector that may grow large: room of a chunk or more comes in
-// whole chunks, less the usual way.
+// For a std::vector that may grow large: room of kShortListBytes or more
+// comes in whole chunks, less the usual way.
 template <typename T>
 struct ChunkAllocator
 {
@@ -50,14 +56,14 @@ struct ChunkAllocator
     T* allocate(std::size_t count)
     {
         const std::size_t bytes = count * sizeof(T);
-        if (bytes < kChunkBytes)
+        if (bytes < kShortListBytes)
             return std::allocator<T>().allocate(count);
         return static_cast<T*>(TakeChunks(InChunks(bytes)));
     }
     void deallocate(T* at, std::size_t count) noexcept
     {
         const std::size_t bytes = count * sizeof(T);
-        if (bytes < kChunkBytes)
+        if (bytes < kShortListBytes)
             std::allocator<T>().deallocate(at, count);
         else
             GiveBackChunks(at, InChunks(bytes));
@@ -74,13 +80,16 @@ private:
 };
 
 // Hands out blocks of one size (at most kChunkBytes): the first ones up to
-// a chunk's worth as an allocation each, so that a small list costs what
-// its blocks do, then blocks carved out of chunks. What it handed out is
-// freed with it, and only then.
+// `aloneBytes` as an allocation each, so that a small list costs what its
+// blocks do, then blocks carved out of chunks. What it handed out is freed
+// with it, and only then.
 class BlockSource
 {
 public:
-    explicit BlockSource(std::size_t blockBytes) : m_blockBytes(blockBytes) {}
+    explicit BlockSource(std::size_t blockBytes, std::size_t aloneBytes = kChunkBytes)
+        : m_blockBytes(blockBytes), m_aloneBytes(aloneBytes)
+    {
+    }
     ~BlockSource() { Free(); }
     BlockSource(BlockSource&& other) noexcept { *this = std::move(other); }
     BlockSource& operator=(BlockSource&& other) noexcept;
@@ -95,7 +104,8 @@ private:
     void Free();
 
     std::size_t m_blockBytes = 0;
-    std::vector<void*> m_alone;  // blocks allocated one by one
+    std::size_t m_aloneBytes = 0; // of blocks allocated one by one, at most
+    std::vector<void*> m_alone;   // blocks allocated one by one
     std::vector<void*> m_chunks; // the last one partly handed out
     std::size_t m_chunkUsed = 0; // bytes of the last chunk handed out
 };

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vorlund
@@ -203,7 +204,10 @@ inline bool IsDotOrDotDot(const char* name)
 #ifdef SYS_getdents64
 // Calls visit(name, type) for each entry of the open folder fd but "." and
 // "..", until it answers false. Reads the entries straight into a per-thread buffer:
-// opendir would add an allocation and three system calls per folder.
+// opendir would add an allocation and three system calls per folder. The
+// buffer is made by the first read on each thread, not held in static
+// thread storage, which every thread of the process (the toolkit's too)
+// would clear as it starts.
 // Answers false when reading failed (errno tells why); the entries visited
 // before stand.
 template <typename Visit>
@@ -217,10 +221,14 @@ inline bool ForEachEntry(int fd, Visit visit)
         unsigned char type;
         char name[1];
     };
-    alignas(8) static thread_local char buffer[64 * 1024];
+    const std::size_t kBuffer = 64 * 1024;
+    static thread_local std::unique_ptr<std::uint64_t[]> held;
+    if (!held)
+        held.reset(new std::uint64_t[kBuffer / sizeof(std::uint64_t)]);
+    char* const buffer = reinterpret_cast<char*>(held.get());
     for (;;)
     {
-        const long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        const long got = syscall(SYS_getdents64, fd, buffer, kBuffer);
         if (got <= 0)
             return got == 0;
         for (long at = 0; at < got;)

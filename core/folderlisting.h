@@ -25,8 +25,9 @@ struct WalkControl;
 // an element may be read and written through its address while later ones
 // are added (the entries of a large folder are sized while it is still
 // being read), and a million of them cost no copying as they come. Its
-// blocks come from a BlockSource: a long list's, out of chunks.
-template <typename T, std::size_t kBlock>
+// blocks come from a BlockSource: a long list's, out of chunks, past
+// kAloneBytes.
+template <typename T, std::size_t kBlock, std::size_t kAloneBytes = kChunkBytes>
 class BlockList
 {
     static_assert(std::is_trivially_destructible<T>::value,
@@ -34,7 +35,7 @@ class BlockList
     static_assert(kBlock * sizeof(T) <= kChunkBytes, "a block fits in a chunk");
 
 public:
-    BlockList() : m_source(kBlock * sizeof(T)) {}
+    BlockList() : m_source(kBlock * sizeof(T), kAloneBytes) {}
     BlockList(BlockList&& other) noexcept
         : m_blocks(std::exchange(other.m_blocks, {})),
           m_source(std::move(other.m_source)),
@@ -188,7 +189,7 @@ struct FolderListing
     // system's error code on Windows.
     int error = 0;
     // In the order the file system gives.
-    BlockList<FolderEntry, 4096> entries;
+    BlockList<FolderEntry, 4096, kShortListBytes> entries;
     // The entries' names: a block of many, not an allocation each.
     NameBlocks names;
     // How many entries could not be read: the rest of a folder whose

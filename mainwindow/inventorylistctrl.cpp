@@ -295,9 +295,17 @@ int InventoryListCtrl::HeaderWidth()
     header.SetMask(wxLIST_MASK_TEXT);
     if (!GetColumn(0, header))
         return 0;
-    wxClientDC dc(this);
-    dc.SetFont(GetFont());
-    return dc.GetTextExtent(header.GetText()).x + 2 * FromDIP(kColumnMargin);
+    // Measured again only when the text or the font changes: the column is
+    // fitted at every turn of a scan's events.
+    if (header.GetText() != m_headerText || GetFont() != m_headerFont)
+    {
+        wxClientDC dc(this);
+        dc.SetFont(GetFont());
+        m_headerText = header.GetText();
+        m_headerFont = GetFont();
+        m_headerTextWidth = dc.GetTextExtent(m_headerText).x;
+    }
+    return m_headerTextWidth + 2 * FromDIP(kColumnMargin);
 }
 
 void InventoryListCtrl::ForgetWidths()

@@ -166,6 +166,9 @@ private:
     int m_widest = 0;      // the widest name laid out, icon included
     int m_restBound = 0;   // the widest bound of the names not laid out
     int m_layoutsLeft = 0; // names that may still be laid out
+    wxString m_headerText; // the Name column's header, as last measured
+    wxFont m_headerFont;
+    int m_headerTextWidth = 0;
 };
 
 #endif

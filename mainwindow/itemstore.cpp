@@ -68,7 +68,7 @@ std::size_t ItemStore::HiddenLeftOut(ItemId id) const
 
 void ItemStore::Clear()
 {
-    m_items = vorlund::BlockList<Item, 2048>();
+    m_items = decltype(m_items)();
     m_names.clear();
     m_errors.clear();
     m_reasons.clear();

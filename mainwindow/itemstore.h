@@ -138,7 +138,7 @@ public:
 private:
     // In blocks that never move: a million items cost no copying, and a
     // block's allocation serves thousands.
-    vorlund::BlockList<Item, 2048> m_items;
+    vorlund::BlockList<Item, 2048, vorlund::kShortListBytes> m_items;
     std::vector<vorlund::NameBlocks> m_names;
     std::unordered_map<ItemId, int> m_errors;
     std::unordered_map<ItemId, std::vector<int>> m_reasons; // of levels short

@@ -158,6 +158,7 @@ bool NameWidths::Take(TextMeasure& measure, const char* bytes)
     }
     if (alone)
     {
+        m_sum = sum;
         m_quick = WithSlack(sum);
         return true;
     }
@@ -197,6 +198,7 @@ void NameWidths::TakeText(TextMeasure& measure)
         sum += Advance(measure, m_text.data() + start, end - start);
         start = end;
     }
+    m_sum = sum;
     m_quick = WithSlack(sum);
 }
 
@@ -209,6 +211,33 @@ float NameWidths::Advance(TextMeasure& measure, const char32_t* piece, std::size
     if (known != m_pieces.end())
         return known->second;
     return m_pieces[key] = static_cast<float>(measure.Width(TextOf(piece, size)));
+}
+
+// The kerning of every pair of letters side by side in the name taken as
+// bytes, whose code points are pieces of their own: its advances are
+// summed already, and nothing need be decoded into pieces (a folder of
+// names of one width has the bound of every name closed).
+double NameWidths::KerningOfBytes(TextMeasure& measure)
+{
+    double sum = 0;
+    char32_t previous = 0;
+    for (const char* b = m_bytes; *b;)
+    {
+        char32_t c = static_cast<unsigned char>(*b);
+        if (c < 0x80)
+            ++b;
+        else
+            c = static_cast<char32_t>(vorlund::NextCodePoint(b)); // valid: taken
+        if (Kerned(previous) && Kerned(c))
+        {
+            const float* known = previous < kLatin && c < kLatin && m_latinPairs
+                                     ? &m_latinPairs[previous * kLatin + c]
+                                     : nullptr;
+            sum += known && !std::isnan(*known) ? *known : Kerning(measure, previous, c);
+        }
+        previous = c;
+    }
+    return sum;
 }
 
 // What laying out `first` and `second` together takes beyond their own
@@ -243,17 +272,7 @@ float NameWidths::Kerning(TextMeasure& measure, char32_t first, char32_t second)
 double NameWidths::Close(TextMeasure& measure)
 {
     if (!m_decoded)
-    {
-        // A name of pieces of one code point each, taken as bytes.
-        const std::size_t length = std::strlen(m_bytes);
-        if (m_text.size() < length)
-            m_text.resize(length);
-        m_size = static_cast<std::size_t>(vorlund::DecodeUtf8(m_bytes, m_text.data(), m_text.size()));
-        m_split.clear();
-        for (std::size_t i = 0; i < m_size; ++i)
-            m_split.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1)});
-        m_decoded = true;
-    }
+        return WithSlack(m_sum + KerningOfBytes(measure));
     double sum = 0;
     for (std::size_t i = 0; i < m_split.size(); ++i)
     {

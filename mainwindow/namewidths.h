@@ -79,6 +79,7 @@ private:
     float AdvanceOf(TextMeasure& measure, Point& point, char32_t c);
     float Advance(TextMeasure& measure, const char32_t* piece, std::size_t size);
     float Kerning(TextMeasure& measure, char32_t first, char32_t second);
+    double KerningOfBytes(TextMeasure& measure);
     // Takes m_text[0, m_size): splits it into pieces, sums their advances.
     void TakeText(TextMeasure& measure);
 
@@ -101,7 +102,8 @@ private:
     std::size_t m_size = 0;
     std::vector<Piece> m_split;
     bool m_decoded = false;
-    double m_quick = 0;
+    double m_sum = 0;   // the advances of the text's pieces
+    double m_quick = 0; // m_sum with slack
 };
 
 #endif

@@ -31,7 +31,7 @@ fi
 
 # The zip: the program and its command-line total, stripped, with the
 # licence.
-version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION \(.*\))$/\1/p' "$root/CMakeLists.txt")
+version=$(sed -n 's/^set(VORLUND_VERSION \(.*\))$/\1/p' "$root/CMakeLists.txt")
 stage=$build/zip/Vorlund
 rm -rf "$build/zip"
 mkdir -p "$stage"
