@@ -6,6 +6,7 @@
 // command line it does not take prints the usage on standard error and
 // exits 2; --help prints it on standard output.
 #include "cli/arguments.h"
+#include "cli/commandline.h"
 #include "core/foldertotal.h"
 
 #include "core/pathtext.h"
@@ -19,43 +20,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
-
-namespace
-{
-
-// The arguments as typed: main's are in the system's code page, which
-// cannot hold every name. WTF-8, as the walk takes paths.
-std::vector<std::string> Arguments(int, char**)
-{
-    std::vector<std::string> arguments;
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 0; wide && i < count; ++i)
-    {
-        const std::wstring argument(wide[i]);
-        arguments.push_back(vorlund::Wtf8FromUtf16(
-            std::u16string(argument.begin(), argument.end())));
-    }
-    LocalFree(wide);
-    return arguments;
-}
-
-} // namespace
-#else
-namespace
-{
-
-std::vector<std::string> Arguments(int argc, char** argv)
-{
-    return std::vector<std::string>(argv, argv + argc);
-}
-
-} // namespace
-#endif
 
 namespace
 {
@@ -98,7 +62,7 @@ struct Unreadable
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> arguments = Arguments(argc, argv);
+    std::vector<std::string> arguments = vorlund::CommandLine(argc, argv);
     std::vector<char*> pointers;
     for (std::string& argument : arguments)
         pointers.push_back(&argument[0]);

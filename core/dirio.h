@@ -1,31 +1,25 @@
-// Folder access relative to descriptors, shared by the folder walks.
+// Folder access relative to descriptors, shared by the folder walks and
+// listings of Linux (the POSIX sources: on Windows, winpath.h).
 #ifndef VORLUND_CORE_DIRIO_H
 #define VORLUND_CORE_DIRIO_H
 
-#if defined(__unix__) || defined(__APPLE__)
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#if defined(O_DIRECTORY) && defined(AT_FDCWD)
-#define VORLUND_HAVE_OPENAT 1
-#endif
-#endif
-
-#ifdef VORLUND_HAVE_OPENAT
-
-#ifdef __linux__
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
-#endif
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vorlund
 {
@@ -33,10 +27,6 @@ namespace dirio
 {
 
 const int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-#ifndef PATH_MAX
-#define PATH_MAX 4096
-#endif
 
 // Opens a folder by a path relative to the open folder `base` (AT_FDCWD:
 // the working directory; an absolute path ignores it); `flags` are
@@ -109,7 +99,6 @@ inline bool IsRemote(FileSystemKind kind)
 // requests on a share.
 inline FileSystemKind KindOfType(bool asked, unsigned long type)
 {
-#ifdef __linux__
     if (!asked)
         return FileSystemKind::Remote;
     switch (type)
@@ -139,25 +128,41 @@ inline FileSystemKind KindOfType(bool asked, unsigned long type)
     default:
         return FileSystemKind::Disk;
     }
-#else
-    (void)asked;
-    (void)type;
-    return FileSystemKind::Disk;
-#endif
 }
 
 // The kind of file system the open folder fd is on.
 inline FileSystemKind KindOf(int fd)
 {
-#ifdef __linux__
     struct statfs info;
     const bool asked = fstatfs(fd, &info) == 0;
     return KindOfType(asked, asked ? static_cast<unsigned long>(info.f_type) : 0);
-#else
-    (void)fd;
-    return FileSystemKind::Disk;
-#endif
 }
+
+// The kind of file system of each device a walk meets, asked of the first
+// folder seen on it: the others on it are of the same kind. Safe to use
+// from every thread of a walk.
+class KindsByDevice
+{
+public:
+    // The kind of the device `device`, which the open folder fd is on.
+    FileSystemKind Of(int fd, dev_t device)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (const auto& known : m_kinds)
+                if (known.first == device)
+                    return known.second;
+        }
+        const FileSystemKind kind = KindOf(fd);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_kinds.emplace_back(device, kind);
+        return kind;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<dev_t, FileSystemKind>> m_kinds;
+};
 
 // Asks for the kind, size and device of `name` in the open folder fd,
 // without following a link. On FUSE (`kind`) it takes the attributes that
@@ -169,7 +174,6 @@ inline FileSystemKind KindOf(int fd)
 inline int StatAt(int fd, const char* name, struct stat& info, FileSystemKind kind)
 {
     const int empty = *name ? 0 : AT_EMPTY_PATH;
-#if defined(__linux__) && defined(STATX_TYPE)
     if (kind == FileSystemKind::Fuse || empty)
     {
         struct statx got;
@@ -183,9 +187,6 @@ inline int StatAt(int fd, const char* name, struct stat& info, FileSystemKind ki
         info.st_dev = makedev(got.stx_dev_major, got.stx_dev_minor);
         return 0;
     }
-#else
-    (void)kind;
-#endif
     return fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW | empty);
 }
 
@@ -201,7 +202,6 @@ inline bool IsDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-#ifdef SYS_getdents64
 // Calls visit(name, type) for each entry of the open folder fd but "." and
 // "..", until it answers false. Reads the entries straight into a per-thread buffer:
 // opendir would add an allocation and three system calls per folder. The
@@ -242,32 +242,8 @@ inline bool ForEachEntry(int fd, Visit visit)
         }
     }
 }
-#else
-template <typename Visit>
-inline bool ForEachEntry(int fd, Visit visit)
-{
-    const int own = dup(fd);
-    DIR* listing = own < 0 ? nullptr : fdopendir(own);
-    if (!listing)
-    {
-        if (own >= 0)
-            close(own);
-        return false;
-    }
-    errno = 0;
-    while (const dirent* entry = readdir(listing))
-        if (!IsDotOrDotDot(entry->d_name) && !visit(entry->d_name, entry->d_type))
-            break;
-    const int error = errno;
-    closedir(listing);
-    errno = error;
-    return error == 0;
-}
-#endif
 
 } // namespace dirio
 } // namespace vorlund
-
-#endif // VORLUND_HAVE_OPENAT
 
 #endif

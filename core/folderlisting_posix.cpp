@@ -13,9 +13,6 @@
 #include <cstring>
 #include <vector>
 
-#ifndef VORLUND_HAVE_OPENAT
-#include <filesystem>
-#endif
 
 namespace vorlund
 {
@@ -43,8 +40,6 @@ void DropVanished(FolderListing& listing)
 }
 
 } // namespace
-
-#ifdef VORLUND_HAVE_OPENAT
 
 namespace
 {
@@ -211,68 +206,5 @@ std::string LinkTarget(const std::string& path)
         return std::string();
     return std::string(target.data(), static_cast<std::size_t>(length));
 }
-
-#else
-
-bool TakesOtherOnDisk(const std::string&, std::uint64_t, std::uint64_t&)
-{
-    return false; // no portable way to ask
-}
-
-std::string LinkTarget(const std::string& path)
-{
-    std::error_code error;
-    const std::filesystem::path target = std::filesystem::read_symlink(path, error);
-    return error ? std::string() : target.u8string();
-}
-
-FolderListing ListFolder(const std::string& path, WalkControl* control, NameFeed* feed)
-{
-    namespace fs = std::filesystem;
-    FolderListing listing;
-    std::error_code error;
-    fs::directory_iterator it(fs::u8path(path), error), end;
-    if (error)
-        return listing;
-    listing.opened = true;
-    for (; !error && it != end; it.increment(error))
-    {
-        if (control && control->Stopped())
-        {
-            listing.stopped = true;
-            break;
-        }
-        const std::string name = it->path().filename().u8string();
-        FolderEntry entry = MakeEntry(listing.names.Add(name.c_str()), false);
-        std::error_code entryError;
-        const fs::file_status own = it->symlink_status(entryError);
-        entry.isLink = !entryError && fs::is_symlink(own);
-        entry.isFolder = !entryError && it->is_directory(entryError);
-        std::uintmax_t size = 0;
-        if (!entryError && entry.isLink)
-            size = fs::read_symlink(it->path(), entryError).native().size();
-        else if (!entryError && fs::is_regular_file(own))
-            size = fs::file_size(it->path(), entryError);
-        entry.sizeKnown = !entryError && (!entry.isFolder || entry.isLink);
-        entry.size = entryError ? 0 : size;
-        const bool gone = entryError && EntryVanished(entryError);
-        entry.error = gone ? kVanished : entryError.value();
-        if (entryError && !gone)
-            ++listing.missed;
-        listing.entries.push_back(entry);
-        if (feed)
-            feed->Add(entry.name, entry.hidden);
-        if (control)
-            control->Count(1, entry.size);
-    }
-    if (feed)
-        feed->Pass();
-    if (error)
-        ++listing.missed;
-    DropVanished(listing);
-    return listing;
-}
-
-#endif
 
 } // namespace vorlund

@@ -38,7 +38,7 @@ unsigned RemoteWalkThreads()
 }
 
 FolderTotals::FolderTotals(WalkMethod method, unsigned threads)
-    : m_native(method == WalkMethod::Native && HaveNativeWalk()), m_threads(threads)
+    : m_native(method == WalkMethod::Native), m_threads(threads)
 {
 }
 

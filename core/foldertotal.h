@@ -85,13 +85,12 @@ struct WalkControl
 enum class WalkMethod
 {
     // The platform's parallel walk: relative to folder descriptors
-    // (openat/fstatat) on POSIX systems, FindFirstFileExW on Windows; exact
-    // at any depth and path length. Where neither is there this is the
-    // portable walk.
+    // (openat/fstatat) on Linux, FindFirstFileExW on Windows; exact at any
+    // depth and path length.
     Native,
-    // One thread, std::filesystem, links not followed. For platforms without
-    // the native calls; it shares the native walk's limits of the platform's
-    // path length and does not recognise pseudo file systems.
+    // One thread, std::filesystem, links not followed: the plainest walk,
+    // which the tests hold the native ones against. It has the platform's
+    // limits of path length and does not recognise pseudo file systems.
     Portable,
 };
 

@@ -25,10 +25,6 @@ struct WalkWidth
     bool fixed;
 };
 
-// Whether the platform has a parallel walk of its own; where it has none
-// the portable walk stands in.
-bool HaveNativeWalk();
-
 // The platform's parallel walk, on the process's walkers; see
 // FolderTotals::Totals.
 void NativeTotals(const std::vector<std::string>& paths, const WalkWidth& width,

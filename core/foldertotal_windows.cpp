@@ -12,6 +12,7 @@
 #include "core/mounttable.h"
 #include "core/readfailure.h"
 #include "core/walkpool.h"
+#include "core/walkroots.h"
 #include "core/winpath.h"
 
 #include <atomic>
@@ -35,7 +36,10 @@ bool OnNetworkShare(const std::wstring& folder)
     return GetDriveTypeW(volume) == DRIVE_REMOTE;
 }
 
-// One total: its job on the walkers and what it has missed.
+// One total: its job on the walkers and what it has missed. Every folder
+// is read in a slot of its volume (DeviceSlots), as on POSIX systems every
+// request is: a share that stops answering holds no more threads than its
+// limit, whichever request it stops at.
 class WindowsTotal
 {
 public:
@@ -43,7 +47,8 @@ public:
         : m_control(control),
           m_job(width.disk, [this](std::wstring&& folder) { return Walk(std::move(folder), nullptr); },
                 control ? &control->stop : nullptr),
-          m_width(width)
+          m_width(width),
+          m_misses(control)
     {
     }
 
@@ -55,22 +60,25 @@ public:
             return result;
         // A link given as the folder is the folder it names: its listing
         // lists the target. The first request waits for a slot of the
-        // folder's volume, which may be a share that never answers.
+        // folder's volume, which may be a share that never answers; a
+        // junction or mount point below is not descended, so every folder
+        // of the walk is on that volume.
+        m_device = MountTable().DeviceOf(path);
         WIN32_FILE_ATTRIBUTE_DATA own;
-        DeviceSlot slot(MountTable().DeviceOf(path), m_width.remote,
-                        m_control ? &m_control->stop : nullptr);
-        if (!slot.Held())
         {
-            result.stopped = true;
-            return result;
-        }
-        if (!GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &own))
-        {
-            const DWORD error = GetLastError();
-            result.error = static_cast<int>(error);
-            if (!EntryVanished(static_cast<int>(error)))
-                Missed(result, path, error);
-            return result;
+            DeviceSlot slot(m_device, m_width.remote, Stop());
+            if (!slot.Held())
+            {
+                result.stopped = true;
+                return result;
+            }
+            if (!GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &own))
+            {
+                const DWORD error = GetLastError();
+                result.error = static_cast<int>(error);
+                m_misses.Add(path, true, static_cast<int>(error));
+                return Whole(result);
+            }
         }
         if (!(own.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         {
@@ -78,26 +86,29 @@ public:
             return result;
         }
         if (!m_width.fixed && OnNetworkShare(folder))
+        {
             m_job.Widen(m_width.remote);
+            m_remote = true;
+        }
         bool opened = false;
         result.bytes = m_job.Run([&] { return Walk(std::move(folder), &opened); });
         result.isFolder = opened;
         if (!opened)
             result.error = static_cast<int>(m_rootError);
         result.stopped = Stopped();
-        result.missed = m_missed;
-        result.missedError = m_missedError;
-        return result;
+        return Whole(result);
     }
 
 private:
-    void Missed(FolderTotal& result, const std::string& path, DWORD error)
+    // `result` with what was missed.
+    FolderTotal Whole(FolderTotal result) const
     {
-        result.missed = 1;
-        result.missedError = static_cast<int>(error);
-        if (m_control && m_control->unreadable)
-            m_control->unreadable(path, true, static_cast<int>(error));
+        result.missed = m_misses.Count();
+        result.missedError = m_misses.Error();
+        return result;
     }
+
+    const std::atomic<bool>* Stop() const { return m_control ? &m_control->stop : nullptr; }
 
     // Reads `folder`, then goes on down into its first subfolder; the other
     // subfolders are shared with the walkers. `opened`, when given, tells
@@ -113,6 +124,9 @@ private:
                 return bytes;
             subfolders.clear();
             std::uint64_t entries = 0, own = 0;
+            DeviceSlot slot(m_device, m_remote ? m_width.remote : m_width.disk, Stop());
+            if (!slot.Held())
+                return bytes; // stopped while it waited
             const winpath::FolderRead read =
                 Refused(folder)
                     ? winpath::FolderRead::Unopened
@@ -162,15 +176,9 @@ private:
     // replaced by a file since its parent was read.
     void Missed(const std::wstring& folder, DWORD error)
     {
-        if (EntryVanished(static_cast<int>(error)))
-            return;
-        m_missed.fetch_add(1, std::memory_order_relaxed);
-        int none = 0;
-        m_missedError.compare_exchange_strong(none, static_cast<int>(error),
-                                              std::memory_order_relaxed);
-        if (m_control && m_control->unreadable)
-            m_control->unreadable(winpath::PlainPath(folder), true,
-                                  static_cast<int>(error));
+        if (!EntryVanished(static_cast<int>(error)))
+            m_misses.Add(m_misses.Reporting() ? winpath::PlainPath(folder) : std::string(), true,
+                         static_cast<int>(error));
     }
 
     // The test seam's failure: the read fails with the error asked for.
@@ -192,17 +200,13 @@ private:
     WalkControl* const m_control;
     WalkJob<std::wstring> m_job;
     const WalkWidth m_width;
-    std::atomic<std::uint64_t> m_missed{0}; // this total's unread folders
-    std::atomic<int> m_missedError{0};      // why one of them was not read
-    DWORD m_rootError = 0;                  // why the folder asked about was not read
+    Misses m_misses;                 // this total's unread folders
+    std::uint64_t m_device = 0;      // the volume walked
+    bool m_remote = false;           // a network share: its wider limit
+    DWORD m_rootError = 0;           // why the folder asked about was not read
 };
 
 } // namespace
-
-bool HaveNativeWalk()
-{
-    return true;
-}
 
 void NativeTotals(const std::vector<std::string>& paths, const WalkWidth& width,
                   WalkControl* control,

@@ -17,7 +17,8 @@ class MountTable
 {
 public:
     // Every file system mounted now (Linux: /proc/self/mountinfo); none
-    // where the table cannot be read.
+    // where the table cannot be read, and on Windows, where a path's text
+    // names its volume. (One source file per platform.)
     MountTable();
 
     // The device of the file system mounted at the longest mount point
@@ -32,11 +33,9 @@ public:
     // they share their slots.
     static const std::uint64_t kUnknownDevice = ~std::uint64_t{0} - 1;
 
-    // A mountinfo mount point as a path: \\040 and the like unescaped.
-    static std::string Unescaped(const std::string& field);
-
 private:
-    std::vector<std::pair<std::string, std::uint64_t>> m_mounts; // point, device
+    // Where the table is read (Linux): each mount point and its device.
+    std::vector<std::pair<std::string, std::uint64_t>> m_mounts;
 };
 
 } // namespace vorlund

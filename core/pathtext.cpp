@@ -8,12 +8,20 @@ namespace vorlund
 namespace
 {
 
-// Length of the valid UTF-8 sequence starting at bytes[i], 0 if none. The
-// code points that stand in for bytes are refused unless `standInsValid`.
-size_t ValidSequence(const std::string& bytes, size_t i, char32_t& out,
-                     bool standInsValid = false)
+bool IsStandIn(char32_t c)
 {
-    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    return c >= kRawByteBase + 0x80 && c <= kRawByteBase + 0xFF;
+}
+
+// The one UTF-8 decoder: the length of the valid sequence that starts at
+// `bytes` (which end with a zero byte, as a std::string's do: no sequence
+// runs past it), 0 if none, its code point in `out`. Overlong forms,
+// surrogates and values past Unicode are not valid, and neither is a code
+// point that stands in for a byte, unless `standInsValid`: it would not
+// survive the way back.
+size_t Utf8Sequence(const char* bytes, char32_t& out, bool standInsValid = false)
+{
+    const unsigned char lead = static_cast<unsigned char>(*bytes);
     size_t length;
     char32_t value, minimum;
     if (lead < 0x80)
@@ -29,21 +37,15 @@ size_t ValidSequence(const std::string& bytes, size_t i, char32_t& out,
         length = 4, value = lead & 0x07, minimum = 0x10000;
     else
         return 0;
-    if (i + length > bytes.size())
-        return 0;
     for (size_t k = 1; k < length; ++k)
     {
-        const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-        if ((next & 0xC0) != 0x80)
+        const unsigned char next = static_cast<unsigned char>(bytes[k]);
+        if ((next & 0xC0) != 0x80) // the zero byte at the end included
             return 0;
         value = (value << 6) | (next & 0x3F);
     }
-    // Overlong forms, surrogates and values past Unicode are not valid, and
-    // a real stand-in code point would not survive the way back.
-    if (value < minimum || value > 0x10FFFF ||
-        (value >= 0xD800 && value <= 0xDFFF) ||
-        (!standInsValid && value >= kRawByteBase + 0x80 &&
-         value <= kRawByteBase + 0xFF))
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF) ||
+        (!standInsValid && IsStandIn(value)))
         return 0;
     out = value;
     return length;
@@ -73,12 +75,32 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-bool IsStandIn(char32_t c)
+} // namespace
+
+long NextCodePoint(const char*& bytes)
 {
-    return c >= kRawByteBase + 0x80 && c <= kRawByteBase + 0xFF;
+    char32_t c;
+    const size_t length = Utf8Sequence(bytes, c);
+    if (length == 0)
+        return -1;
+    bytes += length;
+    return static_cast<long>(c);
 }
 
-} // namespace
+long DecodeUtf8(const char* bytes, char32_t* out, std::size_t room)
+{
+    std::size_t count = 0;
+    while (*bytes)
+    {
+        if (count == room)
+            return -1;
+        const long c = NextCodePoint(bytes);
+        if (c < 0)
+            return -1;
+        out[count++] = static_cast<char32_t>(c);
+    }
+    return static_cast<long>(count);
+}
 
 std::u32string DecodeName(const std::string& bytes)
 {
@@ -87,7 +109,7 @@ std::u32string DecodeName(const std::string& bytes)
     for (size_t i = 0; i < bytes.size();)
     {
         char32_t c;
-        const size_t length = ValidSequence(bytes, i, c);
+        const size_t length = Utf8Sequence(bytes.c_str() + i, c);
         if (length == 0)
         {
             text += kRawByteBase + static_cast<unsigned char>(bytes[i]);
@@ -189,19 +211,6 @@ void AppendName(std::string& path, const char* name)
     path += name;
 }
 
-std::string ExpandHome(const std::string& typed, const std::string& home)
-{
-#ifdef _WIN32
-    (void)home;
-    return typed;
-#else
-    if (home.empty() || typed.empty() || typed[0] != '~' ||
-        (typed.size() > 1 && typed[1] != '/'))
-        return typed;
-    return home + typed.substr(1);
-#endif
-}
-
 std::string JoinPath(const std::string& folder, const char* name)
 {
     std::string path;
@@ -262,7 +271,7 @@ std::u16string Utf16FromWtf8(const std::string& bytes)
     for (size_t i = 0; i < bytes.size();)
     {
         char32_t c;
-        size_t length = ValidSequence(bytes, i, c, true);
+        size_t length = Utf8Sequence(bytes.c_str() + i, c, true);
         if (length == 0 && i + 3 <= bytes.size() &&
             static_cast<unsigned char>(bytes[i]) == 0xED &&
             (static_cast<unsigned char>(bytes[i + 1]) & 0xE0) == 0xA0 &&

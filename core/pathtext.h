@@ -3,6 +3,7 @@
 #ifndef VORLUND_CORE_PATHTEXT_H
 #define VORLUND_CORE_PATHTEXT_H
 
+#include <cstddef>
 #include <string>
 
 namespace vorlund
@@ -21,6 +22,17 @@ std::u32string DecodeName(const std::string& bytes);
 // Inverse of DecodeName: stand-ins become their bytes again, everything
 // else is encoded as UTF-8.
 std::string EncodeName(const std::u32string& text);
+
+// Reads the code point of UTF-8 that starts at `bytes` (ended by a zero
+// byte) and moves past it; -1 when the bytes there are not valid UTF-8 (an
+// overlong form, a surrogate, a byte out of place, a sequence cut short) or
+// encode a code point that stands in for a byte. DecodeName's rules.
+long NextCodePoint(const char*& bytes);
+
+// Decodes UTF-8 `bytes` (ended by a zero byte) into `out` (room for `room`
+// code points). Answers how many were written, or -1 when the bytes are
+// not valid (as NextCodePoint) or need more room.
+long DecodeUtf8(const char* bytes, char32_t* out, std::size_t room);
 
 // A readable form for display, in which every character shows as itself
 // and nothing hides or reorders the characters around it. Escaped:

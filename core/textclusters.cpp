@@ -130,48 +130,4 @@ std::size_t ClusterEnd(const char32_t* text, std::size_t size, std::size_t start
     return end;
 }
 
-long NextCodePoint(const char*& bytes)
-{
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
-    char32_t c = *b;
-    int more = 0;
-    if (c < 0x80)
-        more = 0;
-    else if (c >= 0xC2 && c <= 0xDF)
-        c &= 0x1F, more = 1;
-    else if (c >= 0xE0 && c <= 0xEF)
-        c &= 0x0F, more = 2;
-    else if (c >= 0xF0 && c <= 0xF4)
-        c &= 0x07, more = 3;
-    else
-        return -1;
-    ++b;
-    for (int i = 0; i < more; ++i, ++b)
-    {
-        if ((*b & 0xC0) != 0x80)
-            return -1; // the end of the text included
-        c = (c << 6) | (*b & 0x3F);
-    }
-    const bool overlong = (more == 2 && c < 0x800) || (more == 3 && c < 0x10000);
-    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return -1;
-    bytes = reinterpret_cast<const char*>(b);
-    return static_cast<long>(c);
-}
-
-long DecodeUtf8(const char* bytes, char32_t* out, std::size_t room)
-{
-    std::size_t count = 0;
-    while (*bytes)
-    {
-        if (count == room)
-            return -1;
-        const long c = NextCodePoint(bytes);
-        if (c < 0)
-            return -1;
-        out[count++] = static_cast<char32_t>(c);
-    }
-    return static_cast<long>(count);
-}
-
 } // namespace vorlund

@@ -36,16 +36,6 @@ bool StandsAlone(char32_t c);
 // cluster.
 std::size_t PieceEnd(const char32_t* text, std::size_t size, std::size_t start);
 
-// Reads the code point of UTF-8 that starts at `bytes` and moves past it;
-// -1 when the bytes there are not valid UTF-8 (an overlong form, a
-// surrogate, a byte out of place, a sequence cut short).
-long NextCodePoint(const char*& bytes);
-
-// Decodes UTF-8 `bytes` into `out` (room for `room` code points). Answers
-// how many were written, or -1 when the bytes are not valid UTF-8 (an
-// overlong form, a surrogate, a byte out of place) or need more room.
-long DecodeUtf8(const char* bytes, char32_t* out, std::size_t room);
-
 } // namespace vorlund
 
 #endif

@@ -319,11 +319,6 @@ void DeviceSlots::Leave(std::uint64_t device)
     }
 }
 
-unsigned DeviceSlots::Taken(std::uint64_t device)
-{
-    return static_cast<unsigned>(std::max(0, Counter(device)->load()));
-}
-
 void WalkJobBase::WakeFor(std::size_t count)
 {
     Walkers& pool = Pool();

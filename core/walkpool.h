@@ -121,8 +121,6 @@ public:
     // without one, when `stop` is set meanwhile.
     bool Enter(std::uint64_t device, unsigned limit, const std::atomic<bool>* stop);
     void Leave(std::uint64_t device);
-    // How many are taken now. For tests.
-    unsigned Taken(std::uint64_t device);
 
 private:
     DeviceSlots() = default;

@@ -4,13 +4,24 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 
 // The text of file-system bytes, without loss: bytes that are not UTF-8
 // become private-use characters that ToDisk turns back into those bytes.
+// (One source file per platform: how wide characters and names are held.)
 wxString FromDisk(const std::string& bytes);
 std::string ToDisk(const wxString& text);
+
+// The window's text and code points, both ways, whatever the width of the
+// platform's wide characters.
+wxString FromUtf32(const char32_t* text, std::size_t size);
+inline wxString FromUtf32(const std::u32string& text)
+{
+    return FromUtf32(text.data(), text.size());
+}
+std::u32string ToUtf32(const wxString& text);
 
 // What the user reads: undecodable bytes shown as "\xNN" escapes.
 wxString Displayable(const wxString& text);

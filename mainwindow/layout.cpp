@@ -4,14 +4,14 @@
 #include "app/buildsettings.h"
 #include "core/sizeclass.h"
 #include "mainwindow/inventorylistctrl.h"
+#include "mainwindow/linkctrl.h"
 #include "mainwindow/listaccessibility.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filepicker.h>
 #include <wx/font.h>
-#include <wx/hyperlink.h> // before its generic part
-#include <wx/generic/hyperlink.h>
+#include <wx/hyperlink.h>
 #include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
@@ -27,14 +27,6 @@
 
 namespace
 {
-
-#ifdef __WXGTK__
-// GTK's native link button takes its underline from the theme whatever font
-// it is given; the generic control draws its label in the font it is given.
-typedef wxGenericHyperlinkCtrl LinkCtrl;
-#else
-typedef wxHyperlinkCtrl LinkCtrl;
-#endif
 
 wxFont EmphasisFont()
 {
@@ -54,7 +46,7 @@ wxFont LinkFont()
 // of their own (and dark plain text), and the link a light blue; on a light
 // theme nothing changes.
 void KeepColouredTextsReadable(wxWindow* list, wxWindow* panel, wxButton* start,
-                               LinkCtrl* link)
+                               wxHyperlinkCtrlBase* link)
 {
     if (!wxSystemSettings::GetAppearance().IsUsingDarkBackground())
         return;
@@ -249,9 +241,9 @@ void MainWindow::CreateControls()
 
     wxBoxSizer* linkColumn = new wxBoxSizer(wxVERTICAL);
     bottomRow->Add(linkColumn, 0, wxALIGN_CENTER_VERTICAL | wxALL, 0);
-    LinkCtrl* link = new LinkCtrl(this, ID_HYPERLINKCTRL,
-        _("TALMOR"), wxT(VORLUND_WEBSITE), wxDefaultPosition, wxDefaultSize,
-        wxHL_ALIGN_RIGHT | wxBORDER_NONE);
+    wxHyperlinkCtrlBase* link = NewLinkCtrl(this, ID_HYPERLINKCTRL, _("TALMOR"),
+                                            wxT(VORLUND_WEBSITE),
+                                            wxHL_ALIGN_RIGHT | wxBORDER_NONE);
     if (ShowToolTips())
         link->SetToolTip(_("Visit developers website"));
     link->SetFont(LinkFont());

@@ -40,7 +40,6 @@ wxString ClassOf(const wxColour& colour)
 }
 
 const int kColumns = 2;
-const char* const kHeaders[kColumns] = {"Name", "Size"};
 // Rows kept made at most: more are made again when asked for.
 const std::size_t kRowsKept = 256;
 
@@ -301,24 +300,29 @@ static gint vorlund_table_get_n_columns(AtkTable*)
     return kColumns;
 }
 
+// The header of `column`, named as the list's own column is.
 static AtkObject* vorlund_table_get_column_header(AtkTable* object, gint column)
 {
     if (column < 0 || column >= kColumns)
         return nullptr;
     VorlundTable* table = TableOf(ATK_OBJECT(object));
+    InventoryListCtrl* list = ListOf(table);
     AtkObject*& header = table->model->headers[column];
-    if (!header)
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_TEXT);
+    if (!header && list && list->GetColumn(column, item))
     {
         header = ATK_OBJECT(g_object_new(ATK_TYPE_OBJECT, nullptr));
         atk_object_set_role(header, ATK_ROLE_COLUMN_HEADER);
-        atk_object_set_name(header, kHeaders[column]);
+        atk_object_set_name(header, item.GetText().utf8_str());
     }
     return header;
 }
 
-static const gchar* vorlund_table_get_column_description(AtkTable*, gint column)
+static const gchar* vorlund_table_get_column_description(AtkTable* object, gint column)
 {
-    return column >= 0 && column < kColumns ? kHeaders[column] : nullptr;
+    AtkObject* header = vorlund_table_get_column_header(object, column);
+    return header ? atk_object_get_name(header) : nullptr;
 }
 
 static gboolean vorlund_table_is_row_selected(AtkTable* object, gint row)

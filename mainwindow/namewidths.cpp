@@ -2,6 +2,7 @@
 
 #include "core/pathtext.h"
 #include "core/textclusters.h"
+#include "mainwindow/disktext.h"
 #include "mainwindow/textwidth.h"
 
 
@@ -37,16 +38,6 @@ bool Kerned(char32_t c)
 double WithSlack(double sum)
 {
     return sum <= 0 ? 0 : std::ceil(sum + kSlackPixels);
-}
-
-wxString TextOf(const char32_t* points, std::size_t size)
-{
-#if SIZEOF_WCHAR_T == 4
-    return wxString(reinterpret_cast<const wchar_t*>(points), size);
-#else
-    const std::u16string units = vorlund::Utf16FromCodePoints(std::u32string(points, size));
-    return wxString(std::wstring(units.begin(), units.end()));
-#endif
 }
 
 } // namespace
@@ -95,7 +86,7 @@ NameWidths::Point& NameWidths::PointOf(char32_t c)
 float NameWidths::AdvanceOf(TextMeasure& measure, Point& point, char32_t c)
 {
     if (std::isnan(point.advance))
-        point.advance = static_cast<float>(measure.Width(TextOf(&c, 1)));
+        point.advance = static_cast<float>(measure.Width(FromUtf32(&c, 1)));
     if (c > 0 && c < kAscii && point.kind == kAlone) // a name never holds 0
         m_ascii[c] = point.advance;
     return point.advance;
@@ -173,14 +164,8 @@ bool NameWidths::Take(TextMeasure& measure, const char* bytes)
 
 void NameWidths::Take(TextMeasure& measure, const wxString& shown)
 {
-#if SIZEOF_WCHAR_T == 4
-    m_text.assign(shown.wc_str(), shown.wc_str() + shown.length());
-#else
-    const std::wstring& units = shown.ToStdWstring();
-    const std::u32string points =
-        vorlund::CodePointsFromUtf16(std::u16string(units.begin(), units.end()));
+    const std::u32string points = ToUtf32(shown);
     m_text.assign(points.begin(), points.end());
-#endif
     m_size = m_text.size();
     TakeText(measure);
 }
@@ -210,7 +195,7 @@ float NameWidths::Advance(TextMeasure& measure, const char32_t* piece, std::size
     const auto known = m_pieces.find(key);
     if (known != m_pieces.end())
         return known->second;
-    return m_pieces[key] = static_cast<float>(measure.Width(TextOf(piece, size)));
+    return m_pieces[key] = static_cast<float>(measure.Width(FromUtf32(piece, size)));
 }
 
 // The kerning of every pair of letters side by side in the name taken as
@@ -263,7 +248,7 @@ float NameWidths::Kerning(TextMeasure& measure, char32_t first, char32_t second)
     if (std::isnan(*known))
     {
         const char32_t pair[] = {first, second};
-        *known = static_cast<float>(measure.Width(TextOf(pair, 2))) -
+        *known = static_cast<float>(measure.Width(FromUtf32(pair, 2))) -
                  Advance(measure, pair, 1) - Advance(measure, pair + 1, 1);
     }
     return *known;

@@ -132,4 +132,26 @@ TEST(PathText, HomeFolderInTypedPaths)
     EXPECT_EQ(vorlund::ExpandHome("~/x", ""), "~/x"); // no home known
 }
 
+// The one UTF-8 decoder, by the bytes: DecodeName's rules.
+TEST(PathText, DecodesValidUtf8AndRefusesTheRest)
+{
+    char32_t out[16];
+    EXPECT_EQ(4, vorlund::DecodeUtf8("a\xC3\xA9\xE7\x85\xA7\xF0\x9F\x8E\x89", out, 16));
+    EXPECT_EQ(std::u32string(U"a\u00E9\u7167\U0001F389"), std::u32string(out, 4));
+    EXPECT_EQ(0, vorlund::DecodeUtf8("", out, 16));
+    const char* invalid[] = {
+        "\xFF",              // never in UTF-8
+        "\xC3",              // cut short
+        "\xC0\xAF",          // overlong
+        "\xE0\x80\xAF",      // overlong
+        "\xED\xA0\x80",      // a surrogate (WTF-8 of an unpaired one)
+        "\xF4\x90\x80\x80",  // past U+10FFFF
+        "\x80x",             // a continuation byte out of place
+        "\xF4\x80\x82\x80",  // U+100080, which stands in for the byte 0x80
+    };
+    for (const char* bytes : invalid)
+        EXPECT_EQ(-1, vorlund::DecodeUtf8(bytes, out, 16)) << bytes;
+    EXPECT_EQ(-1, vorlund::DecodeUtf8("abc", out, 2)) << "no room";
+}
+
 } // namespace

@@ -1,13 +1,12 @@
-// The program's entry point: hands over to the toolkit's entry and turns a
-// normal end of the main window into exit status 0.
+// The program's entry point on Windows: WinMain hands over to the toolkit's
+// entry, and a normal end of the main window becomes exit status 0.
 #include "app/vorlundapp.h"
 
 #include <wx/init.h>
 
-wxIMPLEMENT_APP_NO_MAIN(VorlundApp);
-
-#ifdef __WXMSW__
 #include <windows.h>
+
+wxIMPLEMENT_APP_NO_MAIN(VorlundApp);
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine,
                    int showCommand)
@@ -15,9 +14,3 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine,
     return VorlundApp::ExitStatus(
         wxEntry(instance, previous, commandLine, showCommand));
 }
-#else
-int main(int argc, char** argv)
-{
-    return VorlundApp::ExitStatus(wxEntry(argc, argv));
-}
-#endif

@@ -1,18 +1,11 @@
+// The table of mounts on Linux: /proc/self/mountinfo.
 #include "core/mounttable.h"
+
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
-
-#ifdef __linux__
-#include <sys/sysmacros.h>
-#include <unistd.h>
-#endif
-#ifdef _WIN32
-#include "core/winpath.h"
-
-#include <cwctype>
-#include <functional>
-#endif
 
 namespace vorlund
 {
@@ -25,9 +18,8 @@ bool IsOctal(char c)
     return c >= '0' && c <= '7';
 }
 
-} // namespace
-
-std::string MountTable::Unescaped(const std::string& field)
+// A mountinfo mount point as a path: \\040 and the like unescaped.
+std::string Unescaped(const std::string& field)
 {
     std::string path;
     for (std::size_t i = 0; i < field.size(); ++i)
@@ -47,9 +39,33 @@ std::string MountTable::Unescaped(const std::string& field)
     return path;
 }
 
+// The device of the longest mount point of `mounts` that holds the
+// absolute path `whole`, by its text.
+std::uint64_t DeviceAt(const std::vector<std::pair<std::string, std::uint64_t>>& mounts,
+                       const std::string& whole)
+{
+    std::size_t longest = 0;
+    std::uint64_t device = MountTable::kUnknownDevice;
+    // The last mount on a point is the one seen there.
+    for (const auto& mount : mounts)
+    {
+        const std::string& point = mount.first;
+        const bool holds =
+            whole.compare(0, point.size(), point) == 0 &&
+            (point == "/" || whole.size() == point.size() || whole[point.size()] == '/');
+        if (holds && point.size() >= longest)
+        {
+            longest = point.size();
+            device = mount.second;
+        }
+    }
+    return device;
+}
+
+} // namespace
+
 MountTable::MountTable()
 {
-#ifdef __linux__
     std::ifstream table("/proc/self/mountinfo");
     std::string line;
     while (std::getline(table, line))
@@ -66,22 +82,11 @@ MountTable::MountTable()
             continue;
         m_mounts.emplace_back(Unescaped(point), makedev(major, minor));
     }
-#endif
 }
 
 std::uint64_t MountTable::DeviceOf(const std::string& path) const
 {
-#ifdef _WIN32
-    // The volume named by the path's text: a drive or a server's share.
-    std::wstring volume = winpath::VolumeOf(winpath::ExtendedPath(path));
-    if (volume.empty())
-        return kUnknownDevice;
-    for (wchar_t& c : volume)
-        c = static_cast<wchar_t>(std::towlower(c));
-    return std::hash<std::wstring>()(volume) & ~std::uint64_t{3};
-#endif
     std::string whole = path;
-#ifdef __linux__
     if (whole.empty() || whole[0] != '/')
     {
         char here[4096];
@@ -89,23 +94,7 @@ std::uint64_t MountTable::DeviceOf(const std::string& path) const
             return kUnknownDevice;
         whole = std::string(here) + "/" + whole;
     }
-#endif
-    std::size_t longest = 0;
-    std::uint64_t device = kUnknownDevice;
-    // The last mount on a point is the one seen there.
-    for (const auto& mount : m_mounts)
-    {
-        const std::string& point = mount.first;
-        const bool holds =
-            whole.compare(0, point.size(), point) == 0 &&
-            (point == "/" || whole.size() == point.size() || whole[point.size()] == '/');
-        if (holds && point.size() >= longest)
-        {
-            longest = point.size();
-            device = mount.second;
-        }
-    }
-    return device;
+    return DeviceAt(m_mounts, whole);
 }
 
 } // namespace vorlund
