@@ -131,7 +131,7 @@ void MainWindow::OnListctrlItemActivated(wxListEvent& event)
     const long row = event.GetIndex();
     if (row < 0 || row >= m_listCtrl->RowCount())
         return;
-    const ItemId id = static_cast<ItemId>(m_listCtrl->RowData(row));
+    const ItemId id = m_listCtrl->RowData(row);
     const Item* item = m_items.Find(id);
     if (!item)
         return; // every row names an item of the store; nothing to act on else

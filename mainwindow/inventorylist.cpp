@@ -72,7 +72,7 @@ void MainWindow::AddParentRow(ItemId parentId)
 void MainWindow::DisplayItem(unsigned int row, const Item& WXUNUSED(item), long id)
 {
     // The row is its identifier: its look and texts come from the item.
-    m_listCtrl->InsertRow(row, id);
+    m_listCtrl->InsertRow(row, static_cast<ItemId>(id));
 }
 
 // The icon and colour of the row of `id`.
@@ -102,14 +102,6 @@ wxString MainWindow::RowText(ItemId id, int column)
     const wxString size = wxString::FromAscii(SizeClassOf(*item).text.c_str());
     // At least this much: what could be read of a total that is not whole.
     return item->complete ? size : wxString(wxT("\u2265 ")) + size;
-}
-
-void MainWindow::FitColumns()
-{
-    // Column 1 first: how wide column 0 may grow depends on it.
-    if (m_listCtrl->GetColumnWidth(1) != FromDIP(150))
-        m_listCtrl->SetColumnWidth(1, FromDIP(150));
-    m_listCtrl->FitNameColumn();
 }
 
 void MainWindow::WriteSummary(ItemId folderId, size_t count, std::uint64_t total,
@@ -187,7 +179,7 @@ void MainWindow::FitSummary()
     m_summaryText->SetLabelText(path + m_summaryTail);
 }
 
-void MainWindow::DisplayList(long folderId, long current)
+void MainWindow::DisplayList(long folderId, ItemId current)
 {
     const ItemId id = static_cast<ItemId>(folderId);
     const Item* folder = m_items.Find(id);
@@ -209,14 +201,12 @@ void MainWindow::DisplayList(long folderId, long current)
         total += m_items.Find(folder->children[i])->size;
     // The width found when the folder was listed: its names are not
     // measured again.
-    const auto fitted = m_nameWidths.find(id);
-    if (fitted != m_nameWidths.end())
-        m_listCtrl->SetNameWidth(fitted->second);
-    FitColumns();
-    m_nameWidths[id] = m_listCtrl->NameWidth();
+    m_listCtrl->NameFit().Recall(id);
+    m_listCtrl->FitColumns();
+    m_listCtrl->NameFit().Keep(id);
     m_listCtrl->Show(true);
     WriteSummary(id, count, total, folder->levelComplete);
-    if (folder->children.Holds(static_cast<ItemId>(current)))
+    if (folder->children.Holds(current))
         FocusRow(current - folder->children[0] + (hasParentRow ? 1 : 0));
     else
         FocusFirstRow();

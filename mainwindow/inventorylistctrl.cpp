@@ -19,16 +19,15 @@ const int kIconGap = 5;
 const int kColumnMargin = 10;
 // Column 0 keeps at least this much however narrow the list gets.
 const int kNarrowestName = 80;
-// Names laid out for a folder at most, among those that may be the widest:
-// where more tie, the column takes their bound.
-const int kLayouts = 16;
+// The Size column's width, at 96 DPI.
+const int kSizeColumn = 150;
 
 } // namespace
 
 InventoryListCtrl::InventoryListCtrl(wxWindow* parent, wxWindowID id,
                                      const wxPoint& pos, const wxSize& size,
                                      long style)
-    : wxListCtrl(parent, id, pos, size, style | wxLC_VIRTUAL), m_layoutsLeft(kLayouts)
+    : wxListCtrl(parent, id, pos, size, style | wxLC_VIRTUAL), m_fit(*this)
 {
     Bind(wxEVT_SIZE, &InventoryListCtrl::OnSize, this);
 }
@@ -58,9 +57,7 @@ void InventoryListCtrl::ClearRows()
     ClearAll(); // the control forgets its rows before they go
     decltype(m_rows)().swap(m_rows);
     m_own.clear();
-    m_measured = 0;
-    m_widest = m_restBound = 0;
-    m_layoutsLeft = kLayouts;
+    m_fit.StartLevel();
 }
 
 namespace
@@ -73,40 +70,40 @@ long Placed(long row, long count)
 
 } // namespace
 
-long InventoryListCtrl::InsertRow(long row, long data)
+long InventoryListCtrl::InsertRow(long row, ItemId item)
+{
+    return InsertSlot(row, item);
+}
+
+long InventoryListCtrl::InsertSlot(long row, std::int32_t slot)
 {
     row = Placed(row, RowCount());
-    m_rows.insert(m_rows.begin() + row, static_cast<std::int32_t>(data));
-    if (static_cast<size_t>(row) < m_measured)
-    {
-        m_measured = 0; // rows moved: measure them all again
-        m_widest = m_restBound = 0;
-        m_layoutsLeft = kLayouts;
-    }
+    m_rows.insert(m_rows.begin() + row, slot);
+    m_fit.RowInserted(static_cast<std::size_t>(row));
     SetItemCount(RowCount());
     return row;
 }
 
-void InventoryListCtrl::AppendRows(long first, long count)
+void InventoryListCtrl::AppendRows(ItemId first, long count)
 {
-    for (long id = first; id < first + count; ++id)
-        m_rows.push_back(static_cast<std::int32_t>(id));
+    for (ItemId id = first; id < first + count; ++id)
+        m_rows.push_back(id);
     SetItemCount(RowCount());
 }
 
 long InventoryListCtrl::InsertRow(long row, const wxString& name,
                                   const wxString& size, int image,
-                                  const wxColour& colour, long data)
+                                  const wxColour& colour, ItemId item)
 {
-    row = InsertRow(row, -1 - static_cast<long>(m_own.size()));
-    m_own.push_back({name, size, {image, colour}, data});
+    row = InsertSlot(row, -1 - static_cast<std::int32_t>(m_own.size()));
+    m_own.push_back({name, size, {image, colour}, item});
     return row;
 }
 
-long InventoryListCtrl::RowData(long row) const
+ItemId InventoryListCtrl::RowData(long row) const
 {
-    const std::int32_t data = m_rows[row];
-    return data < 0 ? m_own[-1 - data].data : data;
+    const std::int32_t slot = m_rows[row];
+    return slot < 0 ? m_own[-1 - slot].item : slot;
 }
 
 wxString InventoryListCtrl::RowText(long row, int column) const
@@ -172,90 +169,16 @@ int InventoryListCtrl::NameColumnLimit() const
     return std::max(room, FromDIP(kNarrowestName));
 }
 
-void InventoryListCtrl::TakeName(TextMeasure& measure, long row)
+const char* InventoryListCtrl::RowNameBytes(long row) const
 {
     const std::int32_t data = m_rows[row];
-    if (m_nameBytes && data >= 0)
-    {
-        const char* bytes = m_nameBytes(data);
-        if (bytes && m_widths.Take(measure, bytes))
-            return;
-    }
-    m_widths.Take(measure, RowName(row));
-}
-
-// Most names are passed over on their quick bound; of the rest, a few are
-// laid out, and the column takes the bound of any after. `text` makes the
-// name's text as shown, for its layout.
-template <typename Text>
-void InventoryListCtrl::Weigh(TextMeasure& measure, int icon, const Text& text)
-{
-    const double room = NameWidth() - icon;
-    if (m_widths.Quick() <= room)
-        return;
-    const double bound = m_widths.Close(measure);
-    if (bound <= room)
-        return;
-    if (m_layoutsLeft > 0)
-    {
-        --m_layoutsLeft;
-        m_widest = std::max(m_widest, measure.Extent(text()) + icon);
-    }
-    else
-    {
-        m_restBound = std::max(m_restBound, static_cast<int>(bound) + icon);
-    }
+    return m_nameBytes && data >= 0 ? m_nameBytes(data) : nullptr;
 }
 
 // Every row has its icon, folder or file: room for it in every row.
 int InventoryListCtrl::NameIndent() const
 {
     return IconWidth() > 0 ? IconWidth() + FromDIP(kIconGap) : 0;
-}
-
-void InventoryListCtrl::MeasureNewRows()
-{
-    if (m_measured >= m_rows.size())
-        return;
-    const int icon = NameIndent();
-    TextMeasure measure(this, GetFont());
-    m_widths.UseFont(GetFont());
-    for (; m_measured < m_rows.size(); ++m_measured)
-    {
-        const long row = static_cast<long>(m_measured);
-        TakeName(measure, row);
-        Weigh(measure, icon, [this, row] { return RowName(row); });
-    }
-}
-
-void InventoryListCtrl::MeasureAhead(const char* const* names, std::size_t count,
-                                     const ShownNameSource& shown)
-{
-    if (count == 0)
-        return;
-    const int icon = NameIndent();
-    TextMeasure measure(this, GetFont());
-    m_widths.UseFont(GetFont());
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        const char* name = names[i];
-        if (!m_widths.Take(measure, name))
-            m_widths.Take(measure, shown(name));
-        Weigh(measure, icon, [&shown, name] { return shown(name); });
-    }
-}
-
-void InventoryListCtrl::TakeAsMeasured()
-{
-    m_measured = m_rows.size();
-}
-
-void InventoryListCtrl::SetNameWidth(int width)
-{
-    m_measured = m_rows.size();
-    m_widest = width;
-    m_restBound = 0;
-    m_layoutsLeft = 0;
 }
 
 wxWindow* InventoryListCtrl::HeaderWindow() const
@@ -271,7 +194,7 @@ wxWindow* InventoryListCtrl::HeaderWindow() const
 
 void InventoryListCtrl::ApplyNameWidth()
 {
-    const int width = std::max(std::min(NameWidth() + FromDIP(kColumnMargin), NameColumnLimit()),
+    const int width = std::max(std::min(m_fit.Width() + FromDIP(kColumnMargin), NameColumnLimit()),
                                HeaderWidth());
     if (width == GetColumnWidth(0))
         return;
@@ -283,9 +206,12 @@ void InventoryListCtrl::ApplyNameWidth()
         header->Refresh();
 }
 
-void InventoryListCtrl::FitNameColumn()
+void InventoryListCtrl::FitColumns()
 {
-    MeasureNewRows();
+    // Column 1 first: how wide column 0 may grow depends on it.
+    if (GetColumnWidth(1) != FromDIP(kSizeColumn))
+        SetColumnWidth(1, FromDIP(kSizeColumn));
+    m_fit.MeasureNewRows();
     ApplyNameWidth();
 }
 
@@ -308,19 +234,11 @@ int InventoryListCtrl::HeaderWidth()
     return m_headerTextWidth + 2 * FromDIP(kColumnMargin);
 }
 
-void InventoryListCtrl::ForgetWidths()
-{
-    m_measured = 0;
-    m_widest = m_restBound = 0;
-    m_layoutsLeft = kLayouts;
-    m_widths.Forget();
-}
-
 wxString InventoryListCtrl::ShownName(long row) const
 {
     const wxString name = RowName(row);
     const int column = GetColumnWidth(0);
-    if (NameWidth() + FromDIP(kColumnMargin) <= column)
+    if (m_fit.Width() + FromDIP(kColumnMargin) <= column)
         return name; // every name fits: nothing to measure
     int room = column - FromDIP(kColumnMargin);
     if (RowImage(row) >= 0)

@@ -6,6 +6,7 @@
 
 #include "core/folderlisting.h"
 #include "mainwindow/disktext.h"
+#include "mainwindow/itemid.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +14,6 @@
 #include <unordered_map>
 #include <vector>
 
-// An item's identifier: dense, from 0 up in the order the items were made;
-// the starting folder is 0. A list row holds its item's identifier.
-typedef std::int32_t ItemId;
 
 // The identifiers of a folder's children, in the order its scan recorded
 // them. A scan gives a folder's children one identifier after the other,

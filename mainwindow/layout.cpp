@@ -266,11 +266,11 @@ void MainWindow::CreateControls()
     m_dirPicker->SetPath(wxStandardPaths::Get().GetDocumentsDir());
     m_listCtrl->SetImageList(m_imageList, wxIMAGE_LIST_SMALL);
     m_listCtrl->SetSources(
-        [this](long id, int column) { return RowText(id, column); },
-        [this](long id) {
+        [this](ItemId id, int column) { return RowText(id, column); },
+        [this](ItemId id) {
             return InventoryListCtrl::Look{RowImage(id), RowColour(id)};
         },
-        [this](long id) -> const char* {
+        [this](ItemId id) -> const char* {
             const Item* item = m_items.Find(id);
             return item ? item->name.Bytes() : nullptr;
         });

@@ -14,7 +14,8 @@ ScanStages* MainWindow::s_scanStages = nullptr;
 void MainWindow::ClearContent()
 {
     m_items.Clear();
-    m_nameWidths.clear();
+    if (m_listCtrl) // a window made without Create has none
+        m_listCtrl->NameFit().ForgetLevels();
 }
 
 long MainWindow::GetContent(const wxString& path, long parentId, long id,
@@ -86,8 +87,8 @@ void MainWindow::FinishLevel(ItemId folderId, const LevelFigures& level)
     m_items.SetLevelReasons(folderId, level.reasons);
     if (!folder.isLink)
         m_items.SetError(folderId, level.reasons.empty() ? 0 : level.reasons.front());
-    m_nameWidths[folderId] = m_listCtrl->NameWidth();
-    FitColumns();
+    m_listCtrl->FitColumns();
+    m_listCtrl->NameFit().Keep(folderId);
     m_listCtrl->Update();
     WriteSummary(folderId, folder.children.size(), level.total, level.complete);
     FocusFirstRow();

@@ -116,9 +116,8 @@ void MainWindow::OnDpiChanged(wxDPIChangedEvent& event)
     if (m_listCtrl && m_listCtrl->GetColumnCount() == 2)
     {
         // Every width measured is in pixels of the old scale.
-        m_nameWidths.clear();
-        m_listCtrl->ForgetWidths();
-        FitColumns();
+        m_listCtrl->NameFit().Forget();
+        m_listCtrl->FitColumns();
     }
     if (GetSizer())
         GetSizer()->SetSizeHints(this);

@@ -135,7 +135,7 @@ public:
     // Shows the already scanned folder `id` again from the store. The row
     // of `current`, one of its children, becomes the current row (the
     // folder just left, when going back); else the first row.
-    void DisplayList(long id, long current = -1);
+    void DisplayList(long id, ItemId current = -1);
     // Goes back to the folder above the one shown, as its ".." row does:
     // the folder left becomes the current row. Nothing at the starting
     // folder. Answers whether it went.
@@ -189,7 +189,6 @@ private:
     // that the count and the total stay in view.
     void FitSummary();
     void AddParentRow(ItemId parentId);
-    void FitColumns();
     void FitIconsToScale();
     // Fits the window to a display too short for it; answers whether it
     // had to.
@@ -227,9 +226,6 @@ private:
 
     ScanSession* m_session = nullptr; // the scan running, if any
     ScanOutcome m_lastOutcome = ScanOutcome::Done;
-    // The Name column's width for each folder fitted: a folder shown again
-    // is not measured again.
-    std::unordered_map<ItemId, int> m_nameWidths;
     double m_iconScale = 1.0; // the content scale the list's images are for
     ItemId m_shownId = -1;    // the folder the list shows
     wxString m_summaryPath;   // the summary line: the folder's path, its tail

@@ -168,7 +168,7 @@ void MainWindow::ScanSession::EndAfter(int code)
 
 ScanOutcome MainWindow::ScanSession::Run()
 {
-    m_window.m_listCtrl->MeasureNewRows(); // the rows there are (".."), first
+    MeasureNewRows(); // the rows there are (".."), first
     bool listed;
     {
         StageClock clock(&ScanStages::read);
@@ -189,6 +189,9 @@ ScanOutcome MainWindow::ScanSession::Run()
             if (!Breathe())
                 return ScanOutcome::Stopped;
     }
+    // The names handed on are those of every entry the level shows, and of
+    // any that vanished since: at least as many as its rows.
+    m_window.m_listCtrl->NameFit().ExpectRows(m_scan.Subfolders().size() + m_scan.Files().size());
     m_levelComplete = listing.missed == 0;
     AddReason(listing.error); // the folder's own reading, failed part way
     m_lastRepaint = Clock::time_point(); // the first row at once
@@ -235,10 +238,11 @@ bool MainWindow::ScanSession::MeasureNamesRead()
             return false;
     }
     const std::size_t count = std::min(kNamesAtOnce, m_namesRead.size() - m_namesMeasured);
-    m_window.m_listCtrl->MeasureAhead(m_namesRead.data() + m_namesMeasured, count,
-                                      [](const char* bytes) { return Displayable(DiskName(bytes)); });
+    m_window.m_listCtrl->NameFit().MeasureAhead(
+        m_namesRead.data() + m_namesMeasured, count,
+        [](const char* bytes) { return Displayable(DiskName(bytes)); });
     m_namesMeasured += count;
-    m_namesAhead += count;
+    m_namesSeen += count;
     return true;
 }
 
@@ -247,23 +251,13 @@ bool MainWindow::ScanSession::MeasureNamesRead()
 // thousands of faults.
 bool MainWindow::ScanSession::PrepareItems()
 {
-    return m_window.m_items.GrowRoomToward(m_namesAhead);
-}
-
-// The names handed on are those of every entry the level shows, and of any
-// that vanished since: at least as many as its rows.
-bool MainWindow::ScanSession::NamesMeasuredAhead() const
-{
-    return m_namesAhead >= m_scan.Subfolders().size() + m_scan.Files().size();
+    return m_window.m_items.GrowRoomToward(m_namesSeen);
 }
 
 void MainWindow::ScanSession::MeasureNewRows()
 {
     StageClock clock(&ScanStages::fit);
-    if (NamesMeasuredAhead())
-        m_window.m_listCtrl->TakeAsMeasured();
-    else
-        m_window.m_listCtrl->MeasureNewRows();
+    m_window.m_listCtrl->NameFit().MeasureNewRows();
 }
 
 bool MainWindow::ScanSession::AddSubfolders()
@@ -355,7 +349,7 @@ void MainWindow::ScanSession::RepaintIfDue()
         ++s_scanStages->repaints;
     {
         StageClock clock(&ScanStages::fit);
-        m_window.FitColumns();
+        m_window.m_listCtrl->FitColumns();
     }
     StageClock clock(&ScanStages::paint);
     m_window.m_listCtrl->Update();
@@ -392,7 +386,7 @@ bool MainWindow::ScanSession::Breathe()
 // them first, so that no name is shown cut short.
 void MainWindow::ScanSession::TurnEventLoop()
 {
-    m_window.FitColumns();
+    m_window.m_listCtrl->FitColumns();
     wxTheApp->Yield(true);
     if (Clock::now() - m_lastProgress >= kProgressEvery)
         ShowProgress();

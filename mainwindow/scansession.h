@@ -65,9 +65,7 @@ private:
     // that would otherwise wait. Answers whether there were any.
     bool MeasureNamesRead();
     bool PrepareItems();
-    // Whether every row the level adds had its name measured ahead.
-    bool NamesMeasuredAhead() const;
-    // Measures the names of the rows just added, unless they were ahead.
+    // Measures the names of the rows just added (unless they were, ahead).
     void MeasureNewRows();
     bool AddSubfolders();
     bool AddFiles();
@@ -103,7 +101,7 @@ private:
 
     std::vector<const char*> m_namesRead; // taken from the scan
     std::size_t m_namesMeasured = 0;      // of m_namesRead
-    std::size_t m_namesAhead = 0;         // measured in all
+    std::size_t m_namesSeen = 0;          // taken in all
     int m_error = 0;
     int m_endCode = 0; // the modal code to end with, once stopped
     std::uint64_t m_levelTotal = 0;

@@ -541,7 +541,7 @@ TEST_F(InventoryTest, HiddenEntriesFollowTheCheckBox)
     EXPECT_EQ(List()->GetItemCount(), 2);
     EXPECT_EQ(ItemAt(0).size, 111u); // sub counts its hidden file
     const long sub = List()->FindRow(wxT("sub"));
-    const long subId = List()->RowData(sub);
+    const ItemId subId = List()->RowData(sub);
     EXPECT_EQ(ItemAt(subId).size, 110u);
 
     // Drilling in lists only the visible entries, and the folder's size
@@ -607,7 +607,7 @@ TEST_F(InventoryTest, FolderThatCannotBeOpened)
     // A subfolder that vanished after its parent's scan.
     Start(top);
     const long sub = List()->FindRow(wxT("sub"));
-    const long subId = List()->RowData(sub);
+    const ItemId subId = List()->RowData(sub);
     fs::remove_all(fs::u8path(m_tree.Path("top/sub")));
     Activate(sub);
     ASSERT_EQ(g_messages.size(), 2u);
@@ -1399,6 +1399,60 @@ TEST_F(LiveScanTest, StopAnswersWhileTheWalkIsStuckAndOtherInputIsDropped)
     EXPECT_EQ(List()->RowCount(), 0);
 }
 
+// A change of display scale is not the user's input: it comes while a scan
+// runs, and makes every width measured wrong, those of the names measured
+// while the folder was read included. Here it comes once the names of a
+// folder of many files were all measured, while its subfolders are still
+// counted: the column fits the widest name all the same, on the level and
+// after "..".
+TEST_F(LiveScanTest, DisplayScaleChangeDuringAStartKeepsTheColumnFitted)
+{
+#ifdef _WIN32
+    const int kNames = 20000; // Wine makes files slowly
+#else
+    const int kNames = 200000;
+#endif
+    const std::string wide = std::string(14, 'W') + ".dat";
+    m_tree.File("big/" + wide, 1);
+    for (int i = 0; i < kNames; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "big/f-%06d.dat", i);
+        m_tree.File(name, 0);
+    }
+    for (const char* sub : {"big/s0/x", "big/s1/x", "big/s2/x"})
+        m_tree.File(sub, 1);
+    SlowWalk(std::chrono::milliseconds(300));
+    bool changed = false;
+    Ticker ticker([&](int) {
+        if (changed || !m_window->Scanning() || !Summary().StartsWith(wxT("Counting ")))
+            return;
+        changed = true;
+        wxDPIChangedEvent event(wxSize(96, 96), wxSize(192, 192));
+        event.SetEventObject(m_window);
+        m_window->GetEventHandler()->ProcessEvent(event);
+    });
+    Start(m_tree.Path("big"));
+    ticker.Stop();
+    ASSERT_TRUE(changed) << "the scale changed during the Start";
+    ASSERT_EQ(List()->RowCount(), kNames + 4);
+
+    // The widest name laid out, its icon, the gap after it and the margin:
+    // the column may take a bound a few pixels wider, never less.
+    int icon = 0, height = 0;
+    List()->GetImageList(wxIMAGE_LIST_SMALL)->GetSize(0, icon, height);
+    wxClientDC dc(List());
+    dc.SetFont(List()->GetFont());
+    const int fits = dc.GetTextExtent(wxString::FromUTF8(wide)).x + icon + 5 + 10;
+    EXPECT_GE(List()->GetColumnWidth(0), fits);
+    EXPECT_LE(List()->GetColumnWidth(0), fits + 4);
+    const int width = List()->GetColumnWidth(0);
+    NormalWalk();
+    Open(wxT("s0"));
+    Open(wxT(".."));
+    EXPECT_EQ(List()->GetColumnWidth(0), width);
+}
+
 // A drill-down stopped: the parent is shown again from memory, the picker
 // names it, and the folder is scanned afresh when next opened.
 TEST_F(LiveScanTest, StoppedDrillDownGoesBackToTheParent)
@@ -1408,7 +1462,7 @@ TEST_F(LiveScanTest, StoppedDrillDownGoesBackToTheParent)
     const std::vector<wxString> before = Names();
     const long nextId = m_window->NextId();
     const long row = List()->FindRow(wxT("d0"));
-    const long id = List()->RowData(row);
+    const ItemId id = List()->RowData(row);
     const std::uint64_t size = ItemAt(id).size;
 
     SlowWalk(std::chrono::milliseconds(0), true);
