@@ -24,8 +24,8 @@
 // dropped first (as root), twice: once to its end, printing the longest
 // wait of the window's event loop and the progress updates; once stopped
 // with Escape after a second, printing how long the window took to answer.
-#include "core/foldertotal.h"
-#include "mainwindow/inventorylistctrl.h"
+#include "core/walk/foldertotal.h"
+#include "mainwindow/listctrl/inventorylistctrl.h"
 #include "mainwindow/mainwindow.h"
 
 #include <wx/app.h>

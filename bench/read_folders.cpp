@@ -7,9 +7,9 @@
 // The lookups of the folders above cost little: they are cached by then,
 // and the whole program takes under a quarter of its cold time warm.
 #include "cli/arguments.h"
-#include "core/dirio.h"
-#include "core/foldertotal.h"
-#include "core/walkpool.h"
+#include "core/walk/dirio.h"
+#include "core/walk/foldertotal.h"
+#include "core/walk/walkpool.h"
 
 #include <cstdio>
 #include <cstdlib>

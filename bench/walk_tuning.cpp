@@ -1,7 +1,7 @@
 // walk-tuning: prints the walks' table of thread widths and batch sizes, a
 // line per kind of file system, for the benchmark scripts:
 //   disk|remote THREADS INLINE_SIZES BATCH LISTING_BATCH
-#include "core/foldertotal.h"
+#include "core/walk/foldertotal.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "cli/commandline.h"
 
-#include "core/pathtext.h"
+#include "core/text/pathtext.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -7,10 +7,10 @@
 // exits 2; --help prints it on standard output.
 #include "cli/arguments.h"
 #include "cli/commandline.h"
-#include "core/foldertotal.h"
+#include "core/walk/foldertotal.h"
 
-#include "core/pathtext.h"
-#include "core/readfailure.h"
+#include "core/text/pathtext.h"
+#include "core/walk/readfailure.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // MainWindow: the event table and the user's commands.
 #include "mainwindow/mainwindow.h"
 
-#include "core/folderlisting.h"
-#include "core/pathtext.h"
+#include "core/walk/folderlisting.h"
+#include "core/text/pathtext.h"
 #include "mainwindow/disktext.h"
-#include "mainwindow/inventorylistctrl.h"
+#include "mainwindow/listctrl/inventorylistctrl.h"
 
 #include <wx/dcclient.h>
 #include <wx/display.h>

@@ -2,8 +2,8 @@
 // conversions themselves are one source file per platform).
 #include "mainwindow/disktext.h"
 
-#include "core/pathtext.h"
-#include "core/readfailure.h"
+#include "core/text/pathtext.h"
+#include "core/walk/readfailure.h"
 
 wxString Displayable(const wxString& text)
 {

@@ -2,7 +2,7 @@
 // and names are bytes (Linux and the other POSIX systems).
 #include "mainwindow/disktext.h"
 
-#include "core/pathtext.h"
+#include "core/text/pathtext.h"
 
 static_assert(sizeof(wchar_t) == 4, "wide characters are UTF-32 here");
 

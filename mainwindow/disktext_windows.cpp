@@ -2,7 +2,7 @@
 // UTF-16, and the disk's names are held as WTF-8 (pathtext.h).
 #include "mainwindow/disktext.h"
 
-#include "core/pathtext.h"
+#include "core/text/pathtext.h"
 
 static_assert(sizeof(wchar_t) == 2, "wide characters are UTF-16 here");
 

@@ -1,10 +1,10 @@
 // MainWindow: the inventory list and the summary line.
 #include "mainwindow/mainwindow.h"
 
-#include "core/sizeclass.h"
+#include "core/text/sizeclass.h"
 #include "mainwindow/disktext.h"
-#include "mainwindow/inventorylistctrl.h"
-#include "mainwindow/listaccessibility.h"
+#include "mainwindow/listctrl/inventorylistctrl.h"
+#include "mainwindow/listctrl/listaccessibility.h"
 
 #include <wx/dcclient.h>
 #include <wx/filename.h>

@@ -1,7 +1,7 @@
 // The item store.
 #include "mainwindow/itemstore.h"
 
-#include "core/pathtext.h"
+#include "core/text/pathtext.h"
 
 #include <iterator>
 #include <utility>

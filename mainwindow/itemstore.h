@@ -4,7 +4,7 @@
 #ifndef VORLUND_MAINWINDOW_ITEMSTORE_H
 #define VORLUND_MAINWINDOW_ITEMSTORE_H
 
-#include "core/folderlisting.h"
+#include "core/walk/folderlisting.h"
 #include "mainwindow/disktext.h"
 #include "mainwindow/itemid.h"
 

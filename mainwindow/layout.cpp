@@ -2,10 +2,10 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/buildsettings.h"
-#include "core/sizeclass.h"
-#include "mainwindow/inventorylistctrl.h"
+#include "core/text/sizeclass.h"
+#include "mainwindow/listctrl/inventorylistctrl.h"
 #include "mainwindow/linkctrl.h"
-#include "mainwindow/listaccessibility.h"
+#include "mainwindow/listctrl/listaccessibility.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

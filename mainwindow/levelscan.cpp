@@ -3,7 +3,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "mainwindow/disktext.h"
-#include "mainwindow/inventorylistctrl.h"
+#include "mainwindow/listctrl/inventorylistctrl.h"
 #include "mainwindow/scansession.h"
 
 #include <wx/filename.h>

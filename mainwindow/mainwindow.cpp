@@ -1,7 +1,7 @@
 // MainWindow: construction, destruction, image list and icon resources.
 #include "mainwindow/mainwindow.h"
 
-#include "core/folderscan.h"
+#include "core/walk/folderscan.h"
 #include "resources/iconresources.h"
 
 #include <wx/imaglist.h>
@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-#include "mainwindow/inventorylistctrl.h"
+#include "mainwindow/listctrl/inventorylistctrl.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MainWindow, wxDialog);
 

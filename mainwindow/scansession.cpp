@@ -2,9 +2,9 @@
 // the user's input meanwhile.
 #include "mainwindow/scansession.h"
 
-#include "core/sizeclass.h"
+#include "core/text/sizeclass.h"
 #include "mainwindow/disktext.h"
-#include "mainwindow/inventorylistctrl.h"
+#include "mainwindow/listctrl/inventorylistctrl.h"
 #include "mainwindow/scanstages.h"
 
 #include <wx/app.h>

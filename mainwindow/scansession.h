@@ -4,7 +4,7 @@
 #ifndef VORLUND_MAINWINDOW_SCANSESSION_H
 #define VORLUND_MAINWINDOW_SCANSESSION_H
 
-#include "core/folderscan.h"
+#include "core/walk/folderscan.h"
 #include "mainwindow/mainwindow.h"
 
 #include <chrono>

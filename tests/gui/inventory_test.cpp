@@ -2,13 +2,13 @@
 // driven through the window's real events on temporary trees.
 #include "windowfixture.h"
 
-#include "mainwindow/inventorylistctrl.h"
+#include "mainwindow/listctrl/inventorylistctrl.h"
 #include "support/temptree.h"
 #ifndef _WIN32
 #include "support/faultmount.h"
 #endif
 #ifdef _WIN32
-#include "core/winpath.h"
+#include "core/walk/winpath.h"
 
 #include <windows.h>
 #endif
@@ -23,10 +23,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "core/folderscan.h"
-#include "core/foldertotal_internal.h"
-#include "core/pathtext.h"
-#include "core/sizeclass.h"
+#include "core/walk/folderscan.h"
+#include "core/walk/foldertotal_internal.h"
+#include "core/text/pathtext.h"
+#include "core/text/sizeclass.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -3,8 +3,8 @@
 // in several fonts, never narrower and at most a few pixels wider.
 #include "windowfixture.h"
 
-#include "mainwindow/namewidths.h"
-#include "mainwindow/textwidth.h"
+#include "mainwindow/listctrl/namewidths.h"
+#include "mainwindow/listctrl/textwidth.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>

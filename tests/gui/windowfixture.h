@@ -2,7 +2,7 @@
 #ifndef VORLUND_TESTS_WINDOWFIXTURE_H
 #define VORLUND_TESTS_WINDOWFIXTURE_H
 
-#include "mainwindow/inventorylistctrl.h"
+#include "mainwindow/listctrl/inventorylistctrl.h"
 #include "mainwindow/mainwindow.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "support/temptree.h"
 
-#include "core/pathtext.h"
-#include "core/winpath.h"
+#include "core/text/pathtext.h"
+#include "core/walk/winpath.h"
 
 #include <winioctl.h>
 

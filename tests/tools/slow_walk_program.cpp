@@ -2,7 +2,7 @@
 // VORLUND_TEST_FOLDER_DELAY_MS milliseconds longer: a scan long enough for
 // an end-to-end script's real input to land while it runs.
 #include "app/vorlundapp.h"
-#include "core/foldertotal_internal.h"
+#include "core/walk/foldertotal_internal.h"
 
 #include <wx/init.h>
 

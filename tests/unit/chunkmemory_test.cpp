@@ -1,5 +1,5 @@
-#include "core/chunkmemory.h"
-#include "core/folderlisting.h"
+#include "core/memory/chunkmemory.h"
+#include "core/walk/folderlisting.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 // told with its error, everything else is counted exactly, and what
 // vanished is churn. Requests that never answer hold up neither Stop nor
 // the walks after them.
-#include "core/folderscan.h"
-#include "core/foldertotal.h"
-#include "core/pathtext.h"
-#include "core/walkpool.h"
+#include "core/walk/folderscan.h"
+#include "core/walk/foldertotal.h"
+#include "core/text/pathtext.h"
+#include "core/walk/walkpool.h"
 
 #include "support/faultmount.h"
 #include "support/temptree.h"

@@ -1,4 +1,4 @@
-#include "core/folderlisting.h"
+#include "core/walk/folderlisting.h"
 
 #include "support/temptree.h"
 

@@ -1,9 +1,9 @@
 // The scan of one folder level off the caller's thread: its results against
 // the listing and the walk's totals computed directly, its progress, and a
 // stop at any moment.
-#include "core/folderscan.h"
-#include "core/foldertotal_internal.h"
-#include "core/pathtext.h"
+#include "core/walk/folderscan.h"
+#include "core/walk/foldertotal_internal.h"
+#include "core/text/pathtext.h"
 
 #include "support/temptree.h"
 

@@ -1,7 +1,7 @@
-#include "core/dirio.h"
-#include "core/foldertotal.h"
-#include "core/foldertotal_internal.h"
-#include "core/readfailure.h"
+#include "core/walk/dirio.h"
+#include "core/walk/foldertotal.h"
+#include "core/walk/foldertotal_internal.h"
+#include "core/walk/readfailure.h"
 
 #include "support/temptree.h"
 

@@ -1,4 +1,4 @@
-#include "core/pathtext.h"
+#include "core/text/pathtext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/sizeclass.h"
+#include "core/text/sizeclass.h"
 
 #include <gtest/gtest.h>
 

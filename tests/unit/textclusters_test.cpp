@@ -1,6 +1,6 @@
 // How a name is cut into the pieces it is measured by, and read from its
 // bytes.
-#include "core/textclusters.h"
+#include "core/text/textclusters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The walkers shared by every walk: a throwing task, walks that are
 // stopped while some of their threads are stuck in a call, and walkers
 // held back behind a window's thread.
-#include "core/foldertotal.h"
-#include "core/walkpool.h"
+#include "core/walk/foldertotal.h"
+#include "core/walk/walkpool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The Windows listing and walk: hidden by attribute, lengths from the
 // listing, reparse points not descended, extended paths, UTF-16 names.
-#include "core/folderlisting.h"
-#include "core/foldertotal.h"
-#include "core/foldertotal_internal.h"
-#include "core/pathtext.h"
-#include "core/readfailure.h"
-#include "core/winpath.h"
+#include "core/walk/folderlisting.h"
+#include "core/walk/foldertotal.h"
+#include "core/walk/foldertotal_internal.h"
+#include "core/text/pathtext.h"
+#include "core/walk/readfailure.h"
+#include "core/walk/winpath.h"
 
 #include "support/temptree.h"
 

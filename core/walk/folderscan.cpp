@@ -1,0 +1,241 @@
+#include "core/walk/folderscan.h"
+
+#include "core/text/pathtext.h"
+#include "core/walk/walkpool.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+
+namespace vorlund
+{
+
+namespace
+{
+
+std::atomic<int> g_runningThreads{0};
+
+} // namespace
+
+struct FolderScan::State
+{
+    explicit State(bool withHidden) : withHidden(withHidden), feed(withHidden) {}
+
+    std::string path;
+    bool withHidden = false;
+    WalkMethod method = WalkMethod::Native;
+    WalkControl control; // the stop, and the counters
+    NameFeed feed;       // the names of the level as they are read
+
+    // Written by the thread before `listed` is set, then never again.
+    FolderListing listing;
+    IndexList subfolders, files;
+    std::size_t hiddenLeftOut = 0;
+    std::vector<FolderTotal> totalsOf; // [i] written before `done` passes i
+    std::atomic<bool> listed{false};
+    std::atomic<std::size_t> done{0};
+
+    mutable std::mutex mutex;
+    std::condition_variable news;
+    unsigned long sequence = 0; // goes up with every piece of news
+    unsigned long seen = 0;     // what the caller last woke up for
+
+    void Tell()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++sequence;
+        }
+        news.notify_all();
+    }
+};
+
+FolderScan::FolderScan(std::string path, bool withHidden, WalkMethod method)
+    : m_state(std::make_shared<State>(withHidden))
+{
+    m_state->path = std::move(path);
+    m_state->method = method;
+    g_runningThreads.fetch_add(1);
+    RunInBackground();
+    Walkers::Instance().Spawn([state = m_state] { Run(state); });
+}
+
+FolderScan::~FolderScan()
+{
+    Stop();
+}
+
+void FolderScan::Run(std::shared_ptr<State> state)
+{
+    FolderListing listing = ListFolder(state->path, &state->control, &state->feed);
+    if (listing.stopped || state->control.Stopped())
+    {
+        // Not listed in full, or stopped before its answer came (an open
+        // that failed late): nothing of it is told. Its names stay with the
+        // scan, for those the feed handed on.
+        state->listing.names = std::move(listing.names);
+        state->Tell();
+        g_runningThreads.fetch_sub(1);
+        return;
+    }
+    state->files.reserve(listing.entries.size());
+    for (std::size_t i = 0; i < listing.entries.size(); ++i)
+    {
+        const FolderEntry& entry = listing.entries[i];
+        if (entry.hidden && !state->withHidden)
+        {
+            ++state->hiddenLeftOut;
+            continue;
+        }
+        (entry.isFolder ? state->subfolders : state->files).push_back(i);
+    }
+    state->totalsOf.resize(state->subfolders.size());
+    state->listing = std::move(listing);
+    state->listed.store(true, std::memory_order_release);
+    state->Tell();
+
+    // Links to folders count their own length; every other subfolder is
+    // walked, all of them at once, the first ones first: each total is
+    // kept as it comes, and told once those before it are.
+    std::vector<std::string> paths;
+    std::vector<std::size_t> walked; // the subfolder of each path
+    std::vector<char> finished(state->subfolders.size(), 0);
+    const auto advance = [&state, &finished] {
+        std::size_t done = state->done.load(std::memory_order_relaxed);
+        while (done < finished.size() && finished[done])
+            ++done;
+        state->done.store(done, std::memory_order_release);
+    };
+    for (std::size_t i = 0; i < state->subfolders.size(); ++i)
+    {
+        const FolderEntry& entry = state->listing.entries[state->subfolders[i]];
+        if (entry.isLink)
+        {
+            FolderTotal& total = state->totalsOf[i];
+            total.isFolder = true;
+            total.bytes = entry.size;
+            total.missed = entry.sizeKnown ? 0 : 1;
+            total.missedError = entry.sizeKnown ? 0 : entry.error;
+            finished[i] = 1;
+        }
+        else
+        {
+            paths.push_back(JoinPath(state->path, state->listing.Name(entry)));
+            walked.push_back(i);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        advance();
+    }
+    state->Tell();
+    FolderTotals totals(state->method);
+    totals.Totals(paths, &state->control, [&](std::size_t k, const FolderTotal& total) {
+        if (total.stopped)
+            return; // what a stopped walk counted is never told
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->totalsOf[walked[k]] = total;
+            finished[walked[k]] = 1;
+            advance();
+        }
+        state->Tell();
+    });
+    state->Tell();
+    g_runningThreads.fetch_sub(1);
+}
+
+void FolderScan::Stop()
+{
+    m_state->control.stop.store(true);
+    m_state->Tell();
+}
+
+bool FolderScan::Stopping() const
+{
+    return m_state->control.Stopped();
+}
+
+void FolderScan::WaitForNews(std::chrono::milliseconds timeout)
+{
+    State& state = *m_state;
+    std::unique_lock<std::mutex> lock(state.mutex);
+    state.news.wait_for(lock, timeout,
+                        [&state] { return state.sequence != state.seen; });
+    state.seen = state.sequence;
+}
+
+bool FolderScan::Listed() const
+{
+    return m_state->listed.load(std::memory_order_acquire);
+}
+
+const FolderListing& FolderScan::Listing() const
+{
+    return m_state->listing;
+}
+
+const IndexList& FolderScan::Subfolders() const
+{
+    return m_state->subfolders;
+}
+
+const IndexList& FolderScan::Files() const
+{
+    return m_state->files;
+}
+
+std::size_t FolderScan::HiddenLeftOut() const
+{
+    return m_state->hiddenLeftOut;
+}
+
+std::size_t FolderScan::TotalsDone() const
+{
+    return m_state->done.load(std::memory_order_acquire);
+}
+
+FolderTotal FolderScan::SubfolderTotal(std::size_t i) const
+{
+    return m_state->totalsOf[i];
+}
+
+bool FolderScan::Finished() const
+{
+    return Listed() && TotalsDone() == m_state->subfolders.size();
+}
+
+std::size_t FolderScan::TakeNamesRead(std::vector<const char*>& names)
+{
+    return m_state->feed.TakeInto(names);
+}
+
+FolderListing FolderScan::TakeListing()
+{
+    return std::move(m_state->listing);
+}
+
+ScanProgress FolderScan::Progress() const
+{
+    ScanProgress progress;
+    progress.items = m_state->control.items.load(std::memory_order_relaxed);
+    progress.bytes = m_state->control.bytes.load(std::memory_order_relaxed);
+    if (Listed())
+    {
+        progress.done = TotalsDone();
+        progress.subfolders = m_state->subfolders.size();
+        // The subfolder the scan waits for: the first not yet totalled.
+        if (progress.done < progress.subfolders && !Stopping())
+            progress.current =
+                m_state->listing.Name(m_state->subfolders[progress.done]);
+    }
+    return progress;
+}
+
+int FolderScan::RunningThreads()
+{
+    return g_runningThreads.load();
+}
+
+} // namespace vorlund

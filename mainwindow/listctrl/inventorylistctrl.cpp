@@ -1,0 +1,283 @@
+#include "mainwindow/listctrl/inventorylistctrl.h"
+
+#include "mainwindow/listctrl/textwidth.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include <wx/control.h>
+#include <wx/dcclient.h>
+#include <wx/imaglist.h>
+#include <wx/settings.h>
+
+namespace
+{
+
+// What the toolkit's own fitting adds: the gap after an icon and the margin
+// of a fitted column. These, like the narrowest name, are pixels at 96 DPI.
+const int kIconGap = 5;
+const int kColumnMargin = 10;
+// Column 0 keeps at least this much however narrow the list gets.
+const int kNarrowestName = 80;
+// The Size column's width, at 96 DPI.
+const int kSizeColumn = 150;
+
+} // namespace
+
+InventoryListCtrl::InventoryListCtrl(wxWindow* parent, wxWindowID id,
+                                     const wxPoint& pos, const wxSize& size,
+                                     long style)
+    : wxListCtrl(parent, id, pos, size, style | wxLC_VIRTUAL), m_fit(*this)
+{
+    Bind(wxEVT_SIZE, &InventoryListCtrl::OnSize, this);
+}
+
+// The generic control draws its rows in a child window, which handles the
+// keys (arrows, Home/End, Enter); a native control has no such child: null.
+wxWindow* InventoryListCtrl::RowsWindow() const
+{
+    for (wxWindow* child : GetChildren())
+        if (child->AcceptsFocus())
+            return child;
+    return nullptr;
+}
+
+void InventoryListCtrl::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (GetColumnCount() > 1)
+    {
+        ApplyNameWidth();
+        Refresh();
+    }
+}
+
+void InventoryListCtrl::ClearRows()
+{
+    ClearAll(); // the control forgets its rows before they go
+    decltype(m_rows)().swap(m_rows);
+    m_own.clear();
+    m_fit.StartLevel();
+}
+
+namespace
+{
+
+long Placed(long row, long count)
+{
+    return row < 0 || row > count ? count : row;
+}
+
+} // namespace
+
+long InventoryListCtrl::InsertRow(long row, ItemId item)
+{
+    return InsertSlot(row, item);
+}
+
+long InventoryListCtrl::InsertSlot(long row, std::int32_t slot)
+{
+    row = Placed(row, RowCount());
+    m_rows.insert(m_rows.begin() + row, slot);
+    m_fit.RowInserted(static_cast<std::size_t>(row));
+    SetItemCount(RowCount());
+    return row;
+}
+
+void InventoryListCtrl::AppendRows(ItemId first, long count)
+{
+    for (ItemId id = first; id < first + count; ++id)
+        m_rows.push_back(id);
+    SetItemCount(RowCount());
+}
+
+long InventoryListCtrl::InsertRow(long row, const wxString& name,
+                                  const wxString& size, int image,
+                                  const wxColour& colour, ItemId item)
+{
+    row = InsertSlot(row, -1 - static_cast<std::int32_t>(m_own.size()));
+    m_own.push_back({name, size, {image, colour}, item});
+    return row;
+}
+
+ItemId InventoryListCtrl::RowData(long row) const
+{
+    const std::int32_t slot = m_rows[row];
+    return slot < 0 ? m_own[-1 - slot].item : slot;
+}
+
+wxString InventoryListCtrl::RowText(long row, int column) const
+{
+    const std::int32_t data = m_rows[row];
+    if (data < 0)
+    {
+        const OwnRowData& own = m_own[-1 - data];
+        return column == 0 ? own.name : own.size;
+    }
+    return m_source ? m_source(data, column) : wxString();
+}
+
+InventoryListCtrl::Look InventoryListCtrl::RowLook(long row) const
+{
+    const std::int32_t data = m_rows[row];
+    if (data < 0)
+        return m_own[-1 - data].look;
+    return m_looks ? m_looks(data) : Look{-1, *wxBLACK};
+}
+
+long InventoryListCtrl::FindRow(const wxString& name) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (RowName(static_cast<long>(i)) == name)
+            return static_cast<long>(i);
+    return -1;
+}
+
+bool InventoryListCtrl::HasKeyFocus() const
+{
+    const wxWindow* focus = wxWindow::FindFocus();
+    return focus && (focus == this || focus == RowsWindow());
+}
+
+void InventoryListCtrl::TakeFocus()
+{
+    // The focus on the generic control itself stays there, and the keys
+    // never reach the rows.
+    if (wxWindow* rows = RowsWindow())
+        rows->SetFocus();
+    else
+        SetFocus();
+}
+
+int InventoryListCtrl::IconWidth() const
+{
+    int width = 0, height = 0;
+    if (wxImageList* icons = GetImageList(wxIMAGE_LIST_SMALL))
+        icons->GetSize(0, width, height);
+    return width;
+}
+
+// The widest column 0 that leaves room for the other columns and a
+// vertical scroll bar inside the list's client area.
+int InventoryListCtrl::NameColumnLimit() const
+{
+    int others = 0;
+    for (int column = 1; column < GetColumnCount(); ++column)
+        others += GetColumnWidth(column);
+    const int room = GetClientSize().x - others -
+                     wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    return std::max(room, FromDIP(kNarrowestName));
+}
+
+const char* InventoryListCtrl::RowNameBytes(long row) const
+{
+    const std::int32_t data = m_rows[row];
+    return m_nameBytes && data >= 0 ? m_nameBytes(data) : nullptr;
+}
+
+// Every row has its icon, folder or file: room for it in every row.
+int InventoryListCtrl::NameIndent() const
+{
+    return IconWidth() > 0 ? IconWidth() + FromDIP(kIconGap) : 0;
+}
+
+wxWindow* InventoryListCtrl::HeaderWindow() const
+{
+    const wxWindow* rows = RowsWindow();
+    if (!rows)
+        return nullptr;
+    for (wxWindow* child : GetChildren())
+        if (child != rows)
+            return child;
+    return nullptr;
+}
+
+void InventoryListCtrl::ApplyNameWidth()
+{
+    const int width = std::max(std::min(m_fit.Width() + FromDIP(kColumnMargin), NameColumnLimit()),
+                               HeaderWidth());
+    if (width == GetColumnWidth(0))
+        return;
+    SetColumnWidth(0, width);
+    // The generic control repaints its header with its rows' layout at idle
+    // time; rows painted before that (a scan's event turns, Update) are laid
+    // out by their paint, and the header would keep the old widths.
+    if (wxWindow* header = HeaderWindow())
+        header->Refresh();
+}
+
+void InventoryListCtrl::FitColumns()
+{
+    // Column 1 first: how wide column 0 may grow depends on it.
+    if (GetColumnWidth(1) != FromDIP(kSizeColumn))
+        SetColumnWidth(1, FromDIP(kSizeColumn));
+    m_fit.MeasureNewRows();
+    ApplyNameWidth();
+}
+
+int InventoryListCtrl::HeaderWidth()
+{
+    wxListItem header;
+    header.SetMask(wxLIST_MASK_TEXT);
+    if (!GetColumn(0, header))
+        return 0;
+    // Measured again only when the text or the font changes: the column is
+    // fitted at every turn of a scan's events.
+    if (header.GetText() != m_headerText || GetFont() != m_headerFont)
+    {
+        wxClientDC dc(this);
+        dc.SetFont(GetFont());
+        m_headerText = header.GetText();
+        m_headerFont = GetFont();
+        m_headerTextWidth = dc.GetTextExtent(m_headerText).x;
+    }
+    return m_headerTextWidth + 2 * FromDIP(kColumnMargin);
+}
+
+wxString InventoryListCtrl::ShownName(long row) const
+{
+    const wxString name = RowName(row);
+    const int column = GetColumnWidth(0);
+    if (m_fit.Width() + FromDIP(kColumnMargin) <= column)
+        return name; // every name fits: nothing to measure
+    int room = column - FromDIP(kColumnMargin);
+    if (RowImage(row) >= 0)
+        room -= IconWidth() + FromDIP(kIconGap);
+    wxClientDC dc(const_cast<InventoryListCtrl*>(this));
+    dc.SetFont(GetFont());
+    if (dc.GetTextExtent(name).x <= room)
+        return name;
+    return wxControl::Ellipsize(name, dc, wxELLIPSIZE_MIDDLE,
+                                std::max(room, 1), wxELLIPSIZE_FLAGS_NONE);
+}
+
+wxString InventoryListCtrl::OnGetItemText(long item, long column) const
+{
+    return column == 0 ? ShownName(item) : RowSize(item);
+}
+
+int InventoryListCtrl::OnGetItemColumnImage(long item, long column) const
+{
+    return column == 0 ? RowImage(item) : -1;
+}
+
+int InventoryListCtrl::OnGetItemImage(long item) const
+{
+    return RowImage(item);
+}
+
+wxItemAttr* InventoryListCtrl::OnGetItemAttr(long item) const
+{
+    return &m_attrs[const_cast<InventoryListCtrl*>(this)->AttrFor(RowColour(item))];
+}
+
+unsigned InventoryListCtrl::AttrFor(const wxColour& colour)
+{
+    for (size_t i = 0; i < m_attrs.size(); ++i)
+        if (m_attrs[i].GetTextColour() == colour)
+            return static_cast<unsigned>(i);
+    wxItemAttr attr;
+    attr.SetTextColour(colour);
+    m_attrs.push_back(attr);
+    return static_cast<unsigned>(m_attrs.size() - 1);
+}

@@ -1,0 +1,12 @@
+// Where the list and the link are native controls, they are read as they
+// are: the Windows list view is a list to screen readers, with its columns'
+// headers and its focused and selected row. Nothing to add.
+#include "mainwindow/listctrl/listaccessibility.h"
+
+void NameFieldByLabel(wxWindow*, wxWindow*) {}
+void NameLink(wxWindow*, const wxString&) {}
+void NameStatusBar(wxWindow*) {}
+void ExposeAsTable(InventoryListCtrl*) {}
+void ForgetRows(InventoryListCtrl*) {}
+void NameLevel(InventoryListCtrl*, const wxString&, const wxString&) {}
+void AnnounceCurrentRow(InventoryListCtrl*) {}
