@@ -150,6 +150,9 @@ public:
         return at;
     }
     const char* Add(const char* name) { return Add(name, std::strlen(name)); }
+    // The memory taken by the names' blocks (names longer than a block
+    // left out).
+    std::size_t Bytes() const { return m_source.Bytes(); }
 
 private:
     static const std::size_t kBlock = 64 * 1024;

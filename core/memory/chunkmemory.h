@@ -99,6 +99,11 @@ public:
     // A block of the size given, aligned for any type; throws
     // std::bad_alloc when there is no memory.
     void* Take();
+    // The memory taken for blocks so far.
+    std::size_t Bytes() const
+    {
+        return m_alone.size() * m_blockBytes + m_chunks.size() * kChunkBytes;
+    }
 
 private:
     void Free();

@@ -24,6 +24,7 @@ struct FolderScan::State
 
     std::string path;
     bool withHidden = false;
+    bool keepTree = false;
     WalkMethod method = WalkMethod::Native;
     WalkControl control; // the stop, and the counters
     NameFeed feed;       // the names of the level as they are read
@@ -35,6 +36,8 @@ struct FolderScan::State
     std::vector<FolderTotal> totalsOf; // [i] written before `done` passes i
     std::atomic<bool> listed{false};
     std::atomic<std::size_t> done{0};
+    std::atomic<bool> ended{false}; // the walk has returned
+    std::unique_ptr<FolderTree> tree; // written before `ended` is set
 
     mutable std::mutex mutex;
     std::condition_variable news;
@@ -51,11 +54,12 @@ struct FolderScan::State
     }
 };
 
-FolderScan::FolderScan(std::string path, bool withHidden, WalkMethod method)
+FolderScan::FolderScan(std::string path, bool withHidden, WalkMethod method, bool keepTree)
     : m_state(std::make_shared<State>(withHidden))
 {
     m_state->path = std::move(path);
     m_state->method = method;
+    m_state->keepTree = keepTree;
     g_runningThreads.fetch_add(1);
     RunInBackground();
     Walkers::Instance().Spawn([state = m_state] { Run(state); });
@@ -68,51 +72,62 @@ FolderScan::~FolderScan()
 
 void FolderScan::Run(std::shared_ptr<State> state)
 {
-    FolderListing listing = ListFolder(state->path, &state->control, &state->feed);
-    if (listing.stopped || state->control.Stopped())
+    if (List(*state))
+        WalkSubfolders(*state);
+    state->ended.store(true, std::memory_order_release);
+    state->Tell();
+    g_runningThreads.fetch_sub(1);
+}
+
+bool FolderScan::List(State& state)
+{
+    FolderListing listing = ListFolder(state.path, &state.control, &state.feed);
+    if (listing.stopped || state.control.Stopped())
     {
         // Not listed in full, or stopped before its answer came (an open
         // that failed late): nothing of it is told. Its names stay with the
         // scan, for those the feed handed on.
-        state->listing.names = std::move(listing.names);
-        state->Tell();
-        g_runningThreads.fetch_sub(1);
-        return;
+        state.listing.names = std::move(listing.names);
+        return false;
     }
-    state->files.reserve(listing.entries.size());
+    state.files.reserve(listing.entries.size());
     for (std::size_t i = 0; i < listing.entries.size(); ++i)
     {
         const FolderEntry& entry = listing.entries[i];
-        if (entry.hidden && !state->withHidden)
+        if (entry.hidden && !state.withHidden)
         {
-            ++state->hiddenLeftOut;
+            ++state.hiddenLeftOut;
             continue;
         }
-        (entry.isFolder ? state->subfolders : state->files).push_back(i);
+        (entry.isFolder ? state.subfolders : state.files).push_back(i);
     }
-    state->totalsOf.resize(state->subfolders.size());
-    state->listing = std::move(listing);
-    state->listed.store(true, std::memory_order_release);
-    state->Tell();
+    state.totalsOf.resize(state.subfolders.size());
+    state.listing = std::move(listing);
+    state.listed.store(true, std::memory_order_release);
+    state.Tell();
+    return true;
+}
 
+void FolderScan::WalkSubfolders(State& state)
+{
     // Links to folders count their own length; every other subfolder is
     // walked, all of them at once, the first ones first: each total is
     // kept as it comes, and told once those before it are.
     std::vector<std::string> paths;
     std::vector<std::size_t> walked; // the subfolder of each path
-    std::vector<char> finished(state->subfolders.size(), 0);
+    std::vector<char> finished(state.subfolders.size(), 0);
     const auto advance = [&state, &finished] {
-        std::size_t done = state->done.load(std::memory_order_relaxed);
+        std::size_t done = state.done.load(std::memory_order_relaxed);
         while (done < finished.size() && finished[done])
             ++done;
-        state->done.store(done, std::memory_order_release);
+        state.done.store(done, std::memory_order_release);
     };
-    for (std::size_t i = 0; i < state->subfolders.size(); ++i)
+    for (std::size_t i = 0; i < state.subfolders.size(); ++i)
     {
-        const FolderEntry& entry = state->listing.entries[state->subfolders[i]];
+        const FolderEntry& entry = state.listing.entries[state.subfolders[i]];
         if (entry.isLink)
         {
-            FolderTotal& total = state->totalsOf[i];
+            FolderTotal& total = state.totalsOf[i];
             total.isFolder = true;
             total.bytes = entry.size;
             total.missed = entry.sizeKnown ? 0 : 1;
@@ -121,29 +136,67 @@ void FolderScan::Run(std::shared_ptr<State> state)
         }
         else
         {
-            paths.push_back(JoinPath(state->path, state->listing.Name(entry)));
+            paths.push_back(JoinPath(state.path, state.listing.Name(entry)));
             walked.push_back(i);
         }
     }
     {
-        std::lock_guard<std::mutex> lock(state->mutex);
+        std::lock_guard<std::mutex> lock(state.mutex);
         advance();
     }
-    state->Tell();
-    FolderTotals totals(state->method);
-    totals.Totals(paths, &state->control, [&](std::size_t k, const FolderTotal& total) {
-        if (total.stopped)
-            return; // what a stopped walk counted is never told
-        {
-            std::lock_guard<std::mutex> lock(state->mutex);
-            state->totalsOf[walked[k]] = total;
-            finished[walked[k]] = 1;
-            advance();
-        }
-        state->Tell();
-    });
-    state->Tell();
-    g_runningThreads.fetch_sub(1);
+    state.Tell();
+    std::unique_ptr<FolderTree> tree;
+    KeepTree keep;
+    if (state.keepTree)
+        tree = PlantTree(state, walked, keep);
+    FolderTotals totals(state.method);
+    totals.Totals(
+        paths, &state.control,
+        [&](std::size_t k, const FolderTotal& total) {
+            if (total.stopped)
+                return; // what a stopped walk counted is never told
+            {
+                std::lock_guard<std::mutex> lock(state.mutex);
+                state.totalsOf[walked[k]] = total;
+                finished[walked[k]] = 1;
+                advance();
+            }
+            state.Tell();
+        },
+        &keep);
+    if (tree && !state.control.Stopped())
+    {
+        tree->Close();
+        state.tree = std::move(tree); // only whole: a stopped walk keeps nothing
+    }
+}
+
+std::unique_ptr<FolderTree> FolderScan::PlantTree(const State& state,
+                                                  const std::vector<std::size_t>& walked,
+                                                  KeepTree& keep)
+{
+    // A root for every subfolder, in the level's order; the links' done.
+    std::unique_ptr<FolderTree> tree(new FolderTree);
+    std::vector<const char*> names;
+    names.reserve(state.subfolders.size());
+    for (std::size_t index : state.subfolders)
+        names.push_back(state.listing.Name(index));
+    const FolderTree::Node first = tree->Add(FolderTree::kNone, names.data(), names.size());
+    for (std::size_t i = 0; i < state.subfolders.size(); ++i)
+    {
+        const FolderEntry& entry = state.listing.entries[state.subfolders[i]];
+        if (!entry.isLink)
+            continue;
+        const FolderTree::Node node = first + static_cast<FolderTree::Node>(i);
+        tree->SetLink(node);
+        tree->Count(node, entry.size);
+        if (!entry.sizeKnown)
+            tree->Missed(node, entry.error);
+    }
+    keep.tree = tree.get();
+    for (std::size_t i : walked)
+        keep.roots.push_back(first + static_cast<FolderTree::Node>(i));
+    return tree;
 }
 
 void FolderScan::Stop()
@@ -203,7 +256,15 @@ FolderTotal FolderScan::SubfolderTotal(std::size_t i) const
 
 bool FolderScan::Finished() const
 {
-    return Listed() && TotalsDone() == m_state->subfolders.size();
+    return m_state->ended.load(std::memory_order_acquire) && Listed() &&
+           TotalsDone() == m_state->subfolders.size();
+}
+
+std::unique_ptr<FolderTree> FolderScan::TakeTree()
+{
+    if (!Finished())
+        return nullptr;
+    return std::move(m_state->tree);
 }
 
 std::size_t FolderScan::TakeNamesRead(std::vector<const char*>& names)

@@ -11,6 +11,7 @@
 #include "core/memory/chunkmemory.h"
 #include "core/walk/folderlisting.h"
 #include "core/walk/foldertotal.h"
+#include "core/walk/foldertree.h"
 
 #include <chrono>
 #include <cstddef>
@@ -41,11 +42,13 @@ class FolderScan
 {
 public:
     // Starts the scan of `path` (the file system's bytes) at once, on one
-    // of the process's walkers (walkpool.h). Without `withHidden`, hidden entries of the level
-    // are left out (a subfolder's total still counts the hidden entries
-    // below it). The totals are the walk of `method`.
-    FolderScan(std::string path, bool withHidden,
-               WalkMethod method = WalkMethod::Native);
+    // of the process's walkers (walkpool.h). Without `withHidden`, hidden
+    // entries of the level are left out (a subfolder's total still counts
+    // the hidden entries below it). The totals are the walk of `method`.
+    // With `keepTree`, the walk keeps the totals of every folder it finds
+    // below the level (TakeTree).
+    FolderScan(std::string path, bool withHidden, WalkMethod method = WalkMethod::Native,
+               bool keepTree = false);
     // Stops the scan without waiting for its walker: a walk still inside a
     // system call finishes on that walker later, and what it counted is
     // thrown away; the walkers that are not inside such a call go on to
@@ -87,8 +90,15 @@ public:
     std::size_t TotalsDone() const;
     FolderTotal SubfolderTotal(std::size_t i) const;
 
-    // Listed, and every subfolder totalled (none when it was not opened).
+    // Listed, every subfolder totalled (none when it was not opened), and
+    // the walk ended.
     bool Finished() const;
+    // Once Finished, with `keepTree`: the folders the walk found below the
+    // level, with their totals, closed (foldertree.h); its roots are the
+    // level's subfolders, in the order of Subfolders() (a link to a folder
+    // a root of its own, marked a link, counting its own length). Null
+    // otherwise, and after it was taken.
+    std::unique_ptr<FolderTree> TakeTree();
     // Once Finished, hands the listing over (its names block among it);
     // Listing() is empty afterwards.
     FolderListing TakeListing();
@@ -101,6 +111,15 @@ public:
 private:
     struct State;
     static void Run(std::shared_ptr<State> state);
+    // Lists the folder; false when it was stopped first.
+    static bool List(State& state);
+    // Walks the level's subfolders, keeping the tree where asked.
+    static void WalkSubfolders(State& state);
+    // A tree with a root for each of the level's subfolders, and in `keep`
+    // the nodes of those `walked`.
+    static std::unique_ptr<FolderTree> PlantTree(const State& state,
+                                                 const std::vector<std::size_t>& walked,
+                                                 KeepTree& keep);
 
     std::shared_ptr<State> m_state;
 };

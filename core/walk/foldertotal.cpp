@@ -50,7 +50,8 @@ FolderTotal FolderTotals::Total(const std::string& path, WalkControl* control)
 }
 
 void FolderTotals::Totals(const std::vector<std::string>& paths, WalkControl* control,
-                          const std::function<void(std::size_t, const FolderTotal&)>& done)
+                          const std::function<void(std::size_t, const FolderTotal&)>& done,
+                          const KeepTree* keep)
 {
     if (!m_native)
     {
@@ -61,7 +62,7 @@ void FolderTotals::Totals(const std::vector<std::string>& paths, WalkControl* co
     const WalkWidth width = m_threads ? WalkWidth{m_threads, m_threads, true}
                                       : WalkWidth{DefaultWalkThreads(),
                                                   RemoteWalkThreads(), false};
-    NativeTotals(paths, width, control, done);
+    NativeTotals(paths, width, control, done, keep && keep->tree ? keep : nullptr);
 }
 
 } // namespace vorlund

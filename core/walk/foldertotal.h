@@ -35,6 +35,8 @@
 namespace vorlund
 {
 
+struct KeepTree;
+
 struct FolderTotal
 {
     // False when the path is not a folder that can be opened (missing, not
@@ -152,8 +154,12 @@ public:
     // soon as its total is whole, or stopped. Returns when every one is.
     // Where a share answers slowly, one walk of them all keeps its requests
     // in flight where a walk of each in turn would wait at every start.
+    // With `keep`, the native walk also keeps every folder it finds, with
+    // what it counted there, in keep->tree (foldertree.h), below the node
+    // keep->roots[i] of paths[i]; the portable one keeps nothing.
     void Totals(const std::vector<std::string>& paths, WalkControl* control,
-                const std::function<void(std::size_t, const FolderTotal&)>& done);
+                const std::function<void(std::size_t, const FolderTotal&)>& done,
+                const KeepTree* keep = nullptr);
 
 private:
     bool m_native;

@@ -4,6 +4,7 @@
 #define VORLUND_CORE_WALK_FOLDERTOTAL_INTERNAL_H
 
 #include "core/walk/foldertotal.h"
+#include "core/walk/foldertree.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,8 @@ struct WalkWidth
 // FolderTotals::Totals.
 void NativeTotals(const std::vector<std::string>& paths, const WalkWidth& width,
                   WalkControl* control,
-                  const std::function<void(std::size_t, const FolderTotal&)>& done);
+                  const std::function<void(std::size_t, const FolderTotal&)>& done,
+                  const KeepTree* keep);
 
 // Sizes `count` entries, size(i) answering what entry i counts, and tells
 // `control` (when given) of the bytes: after each entry where `remote`,

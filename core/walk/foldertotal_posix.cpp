@@ -4,6 +4,7 @@
 #include "core/walk/foldertotal_internal.h"
 
 #include "core/walk/dirio.h"
+#include "core/walk/foldertree.h"
 #include "core/walk/heldfolders_posix.h"
 #include "core/walk/mounttable.h"
 #include "core/text/pathtext.h"
@@ -42,7 +43,8 @@ void AppendRelative(std::string& relative, const char* name)
 
 // A folder being read: where it is, its device and the kind of its file
 // system. Which of the folders asked about it is below is told apart:
-// `root`, the index of that folder.
+// `root`, the index of that folder; `node`, its own in the tree the walk
+// keeps, if it keeps one.
 struct Place
 {
     std::uint32_t root;
@@ -50,6 +52,7 @@ struct Place
     std::string relative; // from the anchor
     dev_t device;
     FileSystemKind kind;
+    FolderTree::Node node;
 };
 
 // The tasks a walk shares with its threads.
@@ -57,6 +60,7 @@ struct PendingFolder // a subfolder waiting to be walked
 {
     Place parent;         // the folder it was found in, as found
     std::string relative; // its own path from the parent's anchor
+    FolderTree::Node node; // its own in the tree kept
 };
 struct SizeBatch // entries of a large folder, to be sized
 {
@@ -82,12 +86,13 @@ std::uint32_t RootOf(const RootFolder& task) { return task.root; }
 // of a large folder past its first thousands are sized in batches that
 // other threads may take. Every request waits for a slot of its file
 // system (DeviceSlots), so that a share that stops answering holds no more
-// threads than its limit. What it counts goes to its roots' totals.
+// threads than its limit. What it counts goes to its roots' totals, and,
+// where it keeps a tree, to the folder it was found in.
 class PosixTotal
 {
 public:
     PosixTotal(const std::vector<std::string>& paths, const WalkWidth& width,
-               WalkControl* control, RootTotals::Done done);
+               WalkControl* control, RootTotals::Done done, const KeepTree* keep);
 
     // Walks every path; returns when every total has been told.
     void Run();
@@ -125,8 +130,10 @@ private:
     // unless it is held.
     int Descend(Place& place, int fd, const std::vector<std::string>& subfolders, bool held);
     // Every subfolder but the first, which the caller walks itself; the
-    // second is taken first.
-    void Share(const Place& place, const std::vector<std::string>& subfolders);
+    // second is taken first. `first` is the node of the first in the tree
+    // kept (kNone where none is).
+    void Share(const Place& place, const std::vector<std::string>& subfolders,
+               FolderTree::Node first);
     // Hands a batch of the folder fd's entries to the walkers, the folder
     // held for it.
     void ShareBatch(const Place& place, int fd, std::string&& names, std::uint32_t count,
@@ -143,8 +150,17 @@ private:
     std::uint64_t ClassifyUnknown(const Place& place, int fd, const char* name,
                                   std::vector<std::string>& subfolders);
     // Counts what could not be read: the folder at `place` (`name` null),
-    // or its entry `name`.
-    void Missed(const Place& place, const char* name, bool folder, int error);
+    // or its entry `name` (in the tree kept: `node`, the place's own or
+    // that of its subfolder `name`).
+    void Missed(const Place& place, const char* name, bool folder, int error,
+                FolderTree::Node node);
+    void Missed(const Place& place, const char* name, bool folder, int error)
+    {
+        Missed(place, name, folder, error, place.node);
+    }
+    // Keeps the subfolders of the folder at `place` in the tree, when the
+    // walk keeps one; answers the node of the first.
+    FolderTree::Node Keep(const Place& place, const std::vector<std::string>& subfolders);
 
     bool Stopped() const { return m_control && m_control->Stopped(); }
     const std::atomic<bool>* Stop() const { return m_control ? &m_control->stop : nullptr; }
@@ -158,6 +174,8 @@ private:
     unsigned BatchesWaiting() const { return m_waitingBatches.load(std::memory_order_relaxed); }
 
     const std::vector<std::string>& m_paths; // the folders asked about
+    FolderTree* const m_tree;                // kept, or null
+    const KeepTree* const m_keep;
     const WalkWidth m_width;
     WalkControl* const m_control;
     WalkJob<Task> m_job;
@@ -257,8 +275,10 @@ void PosixTotal::Reader::Tell()
 }
 
 PosixTotal::PosixTotal(const std::vector<std::string>& paths, const WalkWidth& width,
-                       WalkControl* control, RootTotals::Done done)
+                       WalkControl* control, RootTotals::Done done, const KeepTree* keep)
     : m_paths(paths),
+      m_tree(keep ? keep->tree : nullptr),
+      m_keep(keep),
       m_width(width),
       m_control(control),
       m_job(width.disk, [this](Task&& task) { return RunTask(std::move(task)); },
@@ -295,12 +315,18 @@ std::uint64_t PosixTotal::Run(RootFolder&& task)
     if (Stopped())
         return 0;
     const std::string& path = m_paths[task.root];
+    const FolderTree::Node node = m_tree ? m_keep->roots[task.root] : FolderTree::kNone;
     struct stat info;
     const int fd = OpenRoot(path, info);
     if (fd < 0)
     {
+        const int error = errno;
         if (!Stopped()) // not a folder, gone, or unreadable
-            m_roots.SetNotOpened(task.root, path, errno);
+        {
+            m_roots.SetNotOpened(task.root, path, error);
+            if (m_tree && !EntryVanished(error))
+                m_tree->Missed(node, error);
+        }
         return 0;
     }
     m_roots.SetOpened(task.root);
@@ -318,7 +344,7 @@ std::uint64_t PosixTotal::Run(RootFolder&& task)
         close(fd);
         return 0;
     }
-    return Walk(Place{task.root, nullptr, path, info.st_dev, kind}, fd);
+    return Walk(Place{task.root, nullptr, path, info.st_dev, kind, node}, fd);
 }
 
 int PosixTotal::OpenRoot(const std::string& path, struct stat& info)
@@ -349,7 +375,7 @@ std::uint64_t PosixTotal::Run(PendingFolder&& task)
     if (!slot.Held())
         return 0;
     Place place{parent.root, std::move(parent.anchor), std::move(task.relative), parent.device,
-                parent.kind};
+                parent.kind, task.node};
     const int fd = dirio::OpenFolderAt(AnchorFd(place.anchor), place.relative);
     if (fd < 0)
         Missed(place, nullptr, true, errno);
@@ -364,7 +390,11 @@ std::uint64_t PosixTotal::Run(SizeBatch&& batch)
     DeviceSlot slot(batch.folder.device, Limit(batch.folder.kind), Stop());
     if (!slot.Held())
         return 0;
-    return SizeNames(batch.folder, batch.folder.anchor->Fd(), batch.names, batch.count);
+    const std::uint64_t bytes =
+        SizeNames(batch.folder, batch.folder.anchor->Fd(), batch.names, batch.count);
+    if (m_tree)
+        m_tree->Count(batch.folder.node, bytes);
+    return bytes;
 }
 
 std::uint64_t PosixTotal::Walk(Place place, int fd)
@@ -375,7 +405,10 @@ std::uint64_t PosixTotal::Walk(Place place, int fd)
     {
         subfolders.clear();
         Anchor self; // this folder, once held
-        bytes += ReadFolder(place, fd, subfolders, self);
+        const std::uint64_t own = ReadFolder(place, fd, subfolders, self);
+        bytes += own;
+        if (m_tree)
+            m_tree->Count(place.node, own);
 #ifdef VORLUND_WALK_TEST_HOOKS
         if (testhooks::afterFolderRead)
             testhooks::afterFolderRead(fd);
@@ -403,6 +436,8 @@ bool PosixTotal::Enter(Place& place, int fd)
         close(fd);
         return false;
     }
+    if (m_tree)
+        m_tree->SetOpened(place.node);
     if (info.st_dev != place.device)
     {
         place.kind = m_kinds.Of(fd, info.st_dev);
@@ -435,18 +470,21 @@ int PosixTotal::Descend(Place& place, int fd, const std::vector<std::string>& su
     int next = -1;
     if (!subfolders.empty())
     {
-        Share(place, subfolders);
+        const FolderTree::Node first = Keep(place, subfolders);
+        Share(place, subfolders, first);
         next = openat(fd, subfolders.front().c_str(), dirio::kOpenFlags);
         if (next < 0)
-            Missed(place, subfolders.front().c_str(), true, errno);
+            Missed(place, subfolders.front().c_str(), true, errno, first);
         AppendRelative(place.relative, subfolders.front().c_str());
+        place.node = first;
     }
     if (!held)
         close(fd);
     return next;
 }
 
-void PosixTotal::Share(const Place& place, const std::vector<std::string>& subfolders)
+void PosixTotal::Share(const Place& place, const std::vector<std::string>& subfolders,
+                       FolderTree::Node first)
 {
     std::vector<Task> shared;
     shared.reserve(subfolders.size() - 1);
@@ -454,7 +492,9 @@ void PosixTotal::Share(const Place& place, const std::vector<std::string>& subfo
     {
         std::string relative = place.relative;
         AppendRelative(relative, subfolders[i].c_str());
-        shared.emplace_back(PendingFolder{place, std::move(relative)});
+        const FolderTree::Node node =
+            first == FolderTree::kNone ? first : first + static_cast<FolderTree::Node>(i);
+        shared.emplace_back(PendingFolder{place, std::move(relative), node});
     }
     m_roots.Opened(place.root, shared.size());
     m_job.Share(shared);
@@ -467,7 +507,7 @@ void PosixTotal::ShareBatch(const Place& place, int fd, std::string&& names, std
         self = m_held.Hold(fd, HeldPath(place));
     std::vector<Task> shared;
     shared.emplace_back(
-        SizeBatch{Place{place.root, self, std::string(), place.device, place.kind},
+        SizeBatch{Place{place.root, self, std::string(), place.device, place.kind, place.node},
                   std::move(names), count});
     m_roots.Opened(place.root, 1);
     m_waitingBatches.fetch_add(1, std::memory_order_relaxed);
@@ -509,11 +549,14 @@ std::uint64_t PosixTotal::ClassifyUnknown(const Place& place, int fd, const char
     return 0;
 }
 
-void PosixTotal::Missed(const Place& place, const char* name, bool folder, int error)
+void PosixTotal::Missed(const Place& place, const char* name, bool folder, int error,
+                        FolderTree::Node node)
 {
     Misses& misses = m_roots.MissesOf(place.root);
     if (EntryVanished(error))
         return;
+    if (m_tree)
+        m_tree->Missed(node, error);
     std::string path;
     if (misses.Reporting())
     {
@@ -522,6 +565,17 @@ void PosixTotal::Missed(const Place& place, const char* name, bool folder, int e
             AppendName(path, name);
     }
     misses.Add(path, folder, error);
+}
+
+FolderTree::Node PosixTotal::Keep(const Place& place, const std::vector<std::string>& subfolders)
+{
+    if (!m_tree)
+        return FolderTree::kNone;
+    std::vector<const char*> names;
+    names.reserve(subfolders.size());
+    for (const std::string& name : subfolders)
+        names.push_back(name.c_str());
+    return m_tree->Add(place.node, names.data(), names.size());
 }
 
 unsigned PosixTotal::Limit(FileSystemKind kind) const
@@ -545,9 +599,10 @@ std::string PosixTotal::HeldPath(const Place& place)
 
 void NativeTotals(const std::vector<std::string>& paths, const WalkWidth& width,
                   WalkControl* control,
-                  const std::function<void(std::size_t, const FolderTotal&)>& done)
+                  const std::function<void(std::size_t, const FolderTotal&)>& done,
+                  const KeepTree* keep)
 {
-    PosixTotal walk(paths, width, control, done);
+    PosixTotal walk(paths, width, control, done, keep);
     walk.Run();
 }
 

@@ -9,6 +9,8 @@
 // path: Windows keeps no folder open for them.
 #include "core/walk/foldertotal_internal.h"
 
+#include "core/text/pathtext.h"
+#include "core/walk/foldertree.h"
 #include "core/walk/mounttable.h"
 #include "core/walk/readfailure.h"
 #include "core/walk/walkpool.h"
@@ -36,19 +38,33 @@ bool OnNetworkShare(const std::wstring& folder)
     return GetDriveTypeW(volume) == DRIVE_REMOTE;
 }
 
+// A folder waiting to be walked, and its node in the tree kept (kNone
+// where none is).
+struct PendingFolder
+{
+    std::wstring folder;
+    FolderTree::Node node;
+};
+
 // One total: its job on the walkers and what it has missed. Every folder
 // is read in a slot of its volume (DeviceSlots), as on POSIX systems every
 // request is: a share that stops answering holds no more threads than its
-// limit, whichever request it stops at.
+// limit, whichever request it stops at. Where it keeps a tree, what it
+// counts and misses goes to the folder it was found in too.
 class WindowsTotal
 {
 public:
-    WindowsTotal(const WalkWidth& width, WalkControl* control)
+    // `root` is the node of the folder asked about in `tree` (when kept).
+    WindowsTotal(const WalkWidth& width, WalkControl* control, FolderTree* tree,
+                 FolderTree::Node root)
         : m_control(control),
-          m_job(width.disk, [this](std::wstring&& folder) { return Walk(std::move(folder), nullptr); },
+          m_job(width.disk,
+                [this](PendingFolder&& task) { return Walk(std::move(task), nullptr); },
                 control ? &control->stop : nullptr),
           m_width(width),
-          m_misses(control)
+          m_misses(control),
+          m_tree(tree),
+          m_root(root)
     {
     }
 
@@ -77,6 +93,8 @@ public:
                 const DWORD error = GetLastError();
                 result.error = static_cast<int>(error);
                 m_misses.Add(path, true, static_cast<int>(error));
+                if (m_tree && !EntryVanished(static_cast<int>(error)))
+                    m_tree->Missed(m_root, static_cast<int>(error));
                 return Whole(result);
             }
         }
@@ -91,7 +109,8 @@ public:
             m_remote = true;
         }
         bool opened = false;
-        result.bytes = m_job.Run([&] { return Walk(std::move(folder), &opened); });
+        result.bytes =
+            m_job.Run([&] { return Walk(PendingFolder{std::move(folder), m_root}, &opened); });
         result.isFolder = opened;
         if (!opened)
             result.error = static_cast<int>(m_rootError);
@@ -110,14 +129,15 @@ private:
 
     const std::atomic<bool>* Stop() const { return m_control ? &m_control->stop : nullptr; }
 
-    // Reads `folder`, then goes on down into its first subfolder; the other
-    // subfolders are shared with the walkers. `opened`, when given, tells
-    // whether the first folder could be read.
-    std::uint64_t Walk(std::wstring folder, bool* opened)
+    // Reads the folder of `task`, then goes on down into its first
+    // subfolder; the other subfolders are shared with the walkers. `opened`,
+    // when given, tells whether the first folder could be read.
+    std::uint64_t Walk(PendingFolder task, bool* opened)
     {
+        std::wstring& folder = task.folder;
         std::uint64_t bytes = 0;
         std::vector<std::wstring> subfolders;
-        std::vector<std::wstring> shared;
+        std::vector<PendingFolder> shared;
         for (;;)
         {
             if (Stopped())
@@ -146,6 +166,7 @@ private:
                 testhooks::afterFolderRead(-1);
 #endif
             const DWORD error = GetLastError();
+            Kept(task.node, read, own, error);
             if (read == winpath::FolderRead::Unopened ||
                 read == winpath::FolderRead::FailedPartWay)
                 Missed(folder, error);
@@ -160,14 +181,47 @@ private:
                 return bytes;
             if (subfolders.empty())
                 return bytes;
+            const FolderTree::Node first = Keep(task.node, subfolders);
             for (size_t i = subfolders.size(); i-- > 1;)
             {
-                shared.push_back(folder);
-                winpath::Append(shared.back(), subfolders[i].c_str());
+                shared.push_back({folder, first == FolderTree::kNone
+                                              ? first
+                                              : first + static_cast<FolderTree::Node>(i)});
+                winpath::Append(shared.back().folder, subfolders[i].c_str());
             }
             m_job.Share(shared);
             winpath::Append(folder, subfolders.front().c_str());
+            task.node = first;
         }
+    }
+
+    // What the read of the folder at `node` found, in the tree kept.
+    void Kept(FolderTree::Node node, winpath::FolderRead read, std::uint64_t own, DWORD error)
+    {
+        if (!m_tree)
+            return;
+        m_tree->Count(node, own);
+        if (read != winpath::FolderRead::Unopened)
+            m_tree->SetOpened(node);
+        if ((read == winpath::FolderRead::Unopened || read == winpath::FolderRead::FailedPartWay) &&
+            !EntryVanished(static_cast<int>(error)))
+            m_tree->Missed(node, static_cast<int>(error));
+    }
+
+    // Keeps the subfolders found below `node`, as WTF-8, in the tree kept;
+    // answers the node of the first (kNone where no tree is kept).
+    FolderTree::Node Keep(FolderTree::Node node, const std::vector<std::wstring>& subfolders)
+    {
+        if (!m_tree)
+            return FolderTree::kNone;
+        std::vector<std::string> names;
+        std::vector<const char*> pointers;
+        names.reserve(subfolders.size());
+        for (const std::wstring& name : subfolders)
+            names.push_back(Wtf8FromUtf16(std::u16string(name.begin(), name.end())));
+        for (const std::string& name : names)
+            pointers.push_back(name.c_str());
+        return m_tree->Add(node, pointers.data(), pointers.size());
     }
 
     bool Stopped() const { return m_control && m_control->Stopped(); }
@@ -198,25 +252,29 @@ private:
     }
 
     WalkControl* const m_control;
-    WalkJob<std::wstring> m_job;
+    WalkJob<PendingFolder> m_job;
     const WalkWidth m_width;
     Misses m_misses;                 // this total's unread folders
     std::uint64_t m_device = 0;      // the volume walked
     bool m_remote = false;           // a network share: its wider limit
     DWORD m_rootError = 0;           // why the folder asked about was not read
+    FolderTree* const m_tree;        // kept, or null
+    const FolderTree::Node m_root;   // the folder asked about, in it
 };
 
 } // namespace
 
 void NativeTotals(const std::vector<std::string>& paths, const WalkWidth& width,
                   WalkControl* control,
-                  const std::function<void(std::size_t, const FolderTotal&)>& done)
+                  const std::function<void(std::size_t, const FolderTotal&)>& done,
+                  const KeepTree* keep)
 {
     // One after the other: the Windows walk reads a folder with one request,
     // and starts few of them anyway.
     for (std::size_t i = 0; i < paths.size(); ++i)
     {
-        WindowsTotal total(width, control);
+        WindowsTotal total(width, control, keep ? keep->tree : nullptr,
+                           keep ? keep->roots[i] : FolderTree::kNone);
         done(i, total.Run(paths[i]));
     }
 }

@@ -84,16 +84,19 @@ protected:
         vorlund::testhooks::afterFolderRead = nullptr;
     }
 
-    std::unique_ptr<FolderScan> Scan(const std::string& relative, bool hidden)
+    std::unique_ptr<FolderScan> Scan(const std::string& relative, bool hidden,
+                                     bool keepTree = false)
     {
-        return std::make_unique<FolderScan>(m_tree.Path(relative), hidden);
+        return std::make_unique<FolderScan>(m_tree.Path(relative), hidden,
+                                            vorlund::WalkMethod::Native, keepTree);
     }
 
     TempTree m_tree;
 };
 
 // What the scan reports is the listing, split and filtered, with each
-// subfolder's total as the walk gives it alone.
+// subfolder's total as the walk gives it alone; the tree it keeps has a
+// root for each subfolder, in that order, with that total.
 TEST_F(FolderScanTest, ResultsAreTheListingAndTheWalksTotals)
 {
     vorlund::FolderTotals direct;
@@ -103,8 +106,11 @@ TEST_F(FolderScanTest, ResultsAreTheListingAndTheWalksTotals)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.folder) + (c.hidden ? " with hidden" : ""));
-        std::unique_ptr<FolderScan> scan = Scan(c.folder, c.hidden);
+        std::unique_ptr<FolderScan> scan = Scan(c.folder, c.hidden, true);
         const ScanProgress end = RunToEnd(*scan);
+        const std::unique_ptr<vorlund::FolderTree> tree = scan->TakeTree();
+        ASSERT_TRUE(tree);
+        EXPECT_FALSE(scan->TakeTree()) << "taken once";
 
         const vorlund::FolderListing listing = vorlund::ListFolder(m_tree.Path(c.folder));
         ASSERT_TRUE(scan->Listing().opened);
@@ -147,6 +153,11 @@ TEST_F(FolderScanTest, ResultsAreTheListingAndTheWalksTotals)
             EXPECT_EQ(got.bytes, expected.bytes) << path;
             EXPECT_TRUE(got.isFolder);
             EXPECT_FALSE(got.stopped);
+            const auto node = static_cast<vorlund::FolderTree::Node>(i);
+            EXPECT_EQ(tree->Parent(node), vorlund::FolderTree::kNone);
+            EXPECT_STREQ(tree->Name(node), listing.Name(subfolders[i]));
+            EXPECT_EQ(tree->Bytes(node), got.bytes);
+            EXPECT_EQ(tree->IsLink(node), entry.isLink);
             if (!entry.isLink)
                 sum += got.bytes;
         }

@@ -1,6 +1,8 @@
 #include "core/walk/dirio.h"
 #include "core/walk/foldertotal.h"
 #include "core/walk/foldertotal_internal.h"
+#include "core/walk/foldertree.h"
+#include "core/text/pathtext.h"
 #include "core/walk/readfailure.h"
 
 #include "support/temptree.h"
@@ -220,6 +222,60 @@ TEST_P(FolderTotalTest, UnreadableFoldersAreCountedAndTold)
         EXPECT_EQ(told, expected);
         // Without a control the count is the same.
         EXPECT_EQ(Total(c.folder).missed, c.missed);
+    }
+}
+
+// A walk that keeps its tree keeps for every folder it finds what a walk
+// of that folder alone answers: its total, whether it could be opened, how
+// much below it could not be read. On the table's tree, with a chain of
+// folders past any path length and, where permissions apply, folders shut.
+TEST_P(FolderTotalTest, KeptTotalsOfEveryFolderAreAFreshWalks)
+{
+    if (GetParam().method != WalkMethod::Native)
+        GTEST_SKIP() << "the portable walk keeps no tree";
+    m_tree.Chain("deep", 300, std::string(20, 'd'), 1);
+    const bool permissions = PermissionsApply();
+    if (permissions)
+    {
+        m_tree.File("shut/locked/x", 5);
+        m_tree.File("shut/noexec/y", 6);
+        m_tree.File("shut/noexec/z/w", 7);
+        chmod(m_tree.Path("shut/locked").c_str(), 0);
+        chmod(m_tree.Path("shut/noexec").c_str(), 0444);
+    }
+    vorlund::FolderTree tree;
+    vorlund::KeepTree keep;
+    keep.tree = &tree;
+    const char* rootName = "root";
+    keep.roots.push_back(tree.Add(vorlund::FolderTree::kNone, &rootName, 1));
+    FolderTotal whole;
+    m_totals.Totals({m_tree.Root()}, nullptr,
+                    [&](std::size_t, const FolderTotal& total) { whole = total; }, &keep);
+    tree.Close();
+    ASSERT_GT(tree.size(), 300u);
+    EXPECT_EQ(tree.Bytes(0), whole.bytes);
+
+    std::vector<std::string> paths(tree.size());
+    paths[0] = m_tree.Root();
+    for (vorlund::FolderTree::Node node = 1; node < tree.size(); ++node)
+    {
+        ASSERT_LT(tree.Parent(node), node);
+        paths[node] = vorlund::JoinPath(paths[tree.Parent(node)], tree.Name(node));
+    }
+    for (vorlund::FolderTree::Node node = 0; node < tree.size(); ++node)
+    {
+        SCOPED_TRACE(paths[node].substr(m_tree.Root().size()));
+        const FolderTotal alone = m_totals.Total(paths[node]);
+        EXPECT_EQ(tree.Bytes(node), alone.bytes);
+        EXPECT_EQ(tree.Opened(node), alone.isFolder);
+        EXPECT_EQ(tree.Missed(node), alone.missed);
+        EXPECT_EQ(tree.MissedError(node) != 0, alone.missed > 0);
+        EXPECT_FALSE(tree.IsLink(node));
+    }
+    if (permissions)
+    {
+        chmod(m_tree.Path("shut/locked").c_str(), 0755);
+        chmod(m_tree.Path("shut/noexec").c_str(), 0755);
     }
 }
 

@@ -1,0 +1,123 @@
+// FolderTree: the folders a walk found below the folders it was asked
+// about, each with its total, kept when the walk is asked to keep them: a
+// window shows the subfolders of a folder at once when it is first opened,
+// from what the walk of its parent found, before it counts them again.
+// Nothing of a file is kept; a folder takes 40 bytes and its name.
+//
+// The walk's threads add folders while they read (a folder's subfolders
+// together, as it is read) and count into them; Close, once the walk has
+// ended, sums each folder's total from those below it. A node's index is
+// larger than its parent's, and the subfolders of a folder are the nodes
+// [FirstChild, FirstChild + ChildCount).
+#ifndef VORLUND_CORE_WALK_FOLDERTREE_H
+#define VORLUND_CORE_WALK_FOLDERTREE_H
+
+#include "core/memory/blocklist.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vorlund
+{
+
+class FolderTree
+{
+public:
+    typedef std::uint32_t Node;
+    static constexpr Node kNone = ~Node{0};
+
+    FolderTree();
+    ~FolderTree();
+    FolderTree(const FolderTree&) = delete;
+    FolderTree& operator=(const FolderTree&) = delete;
+
+    // ---- While a walk runs (any of its threads) ----
+
+    // Adds `count` folders, named `names[0 ...]`, below `parent` (kNone for
+    // the folders asked about); answers the node of the first, the others
+    // following it. A folder's subfolders are added once, together.
+    Node Add(Node parent, const char* const* names, std::size_t count);
+    // The folder `node` was opened and read (a link to a folder, which is
+    // counted by its own length and never read, is marked a link).
+    void SetOpened(Node node);
+    void SetLink(Node node);
+    // Counts `bytes` of the entries directly in `node`.
+    void Count(Node node, std::uint64_t bytes);
+    // Something in `node` could not be read (the folder itself, its
+    // reading part way, an entry's size): `error` is one reason why.
+    void Missed(Node node, int error);
+
+    // ---- Once the walk has ended ----
+
+    // Sums every folder's total from its own entries and those below it.
+    void Close();
+
+    std::size_t size() const { return m_size; }
+    const char* Name(Node node) const { return At(node).name; }
+    Node Parent(Node node) const { return At(node).parent; }
+    Node FirstChild(Node node) const { return At(node).firstChild; }
+    std::uint32_t ChildCount(Node node) const { return At(node).children; }
+    // What a walk of the folder alone would answer: its total, whether it
+    // was a folder that could be opened, how many places below it could
+    // not be read and one reason why; and whether it is a link.
+    std::uint64_t Bytes(Node node) const;
+    bool Opened(Node node) const;
+    bool IsLink(Node node) const;
+    std::uint64_t Missed(Node node) const;
+    int MissedError(Node node) const;
+    // The folders below `parent`, by their names (which point into the
+    // tree).
+    std::unordered_map<std::string_view, Node> ChildrenByName(Node parent) const;
+    // Memory the tree takes, its names included.
+    std::size_t Bytes() const;
+
+private:
+    struct Entry
+    {
+        const char* name;
+        std::atomic<std::uint64_t> bytes; // own, then (Close) the total below
+        Node parent;
+        Node firstChild;
+        std::uint32_t children;
+        std::atomic<std::uint32_t> missed; // own, then (Close) below too
+        std::atomic<std::int32_t> error;   // the first reason met
+        std::atomic<std::uint8_t> flags;
+    };
+    // Segments that double in size: segment k holds 2^(k + kFirstBits)
+    // nodes, so that a small tree takes little and none ever moves.
+    static const unsigned kFirstBits = 8;
+    static const unsigned kSegments = 32 - kFirstBits;
+
+    Entry& At(Node node) const
+    {
+        const std::uint64_t shifted = std::uint64_t(node) + (std::uint64_t(1) << kFirstBits);
+        const unsigned top = 63 - static_cast<unsigned>(__builtin_clzll(shifted));
+        return m_segments[top - kFirstBits][shifted - (std::uint64_t(1) << top)];
+    }
+    // Makes room for `count` nodes from m_size on; lock held.
+    void Grow(std::size_t count);
+
+    std::mutex m_mutex; // adding nodes and names
+    std::unique_ptr<Entry[]> m_segments[kSegments];
+    std::size_t m_size = 0;
+    NameBlocks m_names;
+};
+
+// What a walk keeps: the tree, and the node of each folder it is asked
+// about (in the order asked), made before the walk.
+struct KeepTree
+{
+    FolderTree* tree = nullptr;
+    std::vector<FolderTree::Node> roots;
+};
+
+} // namespace vorlund
+
+#endif
