@@ -5,6 +5,7 @@
 #include "core/text/pathtext.h"
 #include "mainwindow/disktext.h"
 #include "mainwindow/listctrl/inventorylistctrl.h"
+#include "mainwindow/scansession.h"
 
 #include <wx/dcclient.h>
 #include <wx/display.h>
@@ -84,15 +85,22 @@ void MainWindow::ShowInPicker(const wxString& path)
 void MainWindow::OnCharHook(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
+    const bool enter = (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers();
+    const bool back = (key == WXK_BACK && !event.HasAnyModifiers()) ||
+                      (key == WXK_UP && event.GetModifiers() == wxMOD_ALT);
     if (Scanning())
     {
+        // Escape stops; in rows shown while they are counted again, Enter
+        // and going back stop first (OnListctrlItemActivated, GoBack).
         if (key == WXK_ESCAPE)
             StopScan();
-        else
-            event.Skip(); // a focused Stop or Quit button's own
+        else if (m_session->RowsShown() && m_listCtrl->HasKeyFocus() && back)
+            m_session->StopThen([this] { GoBack(); });
+        else if (!(m_session->RowsShown() && m_listCtrl->HasKeyFocus() && enter &&
+                   ActivateCurrentRow()))
+            event.Skip(); // a focused Stop or Quit button's own, or the list's
         return;
     }
-    const bool enter = (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers();
     const wxTextCtrl* field = m_dirPicker ? m_dirPicker->GetTextCtrl() : nullptr;
     if (enter && field && FindFocus() == field)
     {
@@ -103,8 +111,6 @@ void MainWindow::OnCharHook(wxKeyEvent& event)
     const bool inList = m_listCtrl && m_listCtrl->HasKeyFocus();
     if (enter && inList && ActivateCurrentRow())
         return;
-    const bool back = (key == WXK_BACK && !event.HasAnyModifiers()) ||
-                      (key == WXK_UP && event.GetModifiers() == wxMOD_ALT);
     if (back && inList)
     {
         GoBack();
@@ -129,6 +135,19 @@ bool MainWindow::ActivateCurrentRow()
 void MainWindow::OnListctrlItemActivated(wxListEvent& event)
 {
     const long row = event.GetIndex();
+    if (Scanning())
+    {
+        // Rows shown while they are counted again: the count stops first,
+        // and the row is opened once the level stands as shown.
+        if (m_session->RowsShown())
+            m_session->StopThen([this, row] { ActivateRow(row); });
+        return;
+    }
+    ActivateRow(row);
+}
+
+void MainWindow::ActivateRow(long row)
+{
     if (row < 0 || row >= m_listCtrl->RowCount())
         return;
     const ItemId id = m_listCtrl->RowData(row);

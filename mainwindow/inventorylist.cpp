@@ -97,11 +97,34 @@ wxString MainWindow::RowText(ItemId id, int column)
         return wxString();
     if (column == 0)
         return Displayable(item->name);
+    if (item->counting)
+        return wxT("counting\u2026");
+    // An earlier count's figure, shown until its own count confirms it,
+    // is marked so.
+    const wxString earlier = item->earlierCount ? wxT("~ ") : wxT("");
     if (item->noAccess)
-        return wxT("no access");
+        return earlier + wxT("no access");
     const wxString size = wxString::FromAscii(SizeClassOf(*item).text.c_str());
     // At least this much: what could be read of a total that is not whole.
-    return item->complete ? size : wxString(wxT("\u2265 ")) + size;
+    return earlier + (item->complete ? size : wxString(wxT("\u2265 ")) + size);
+}
+
+// What a row's figure is, where it is not its own level's count: "from the
+// count at Start, not yet confirmed" (or "of Music", the level above);
+// "being counted".
+wxString MainWindow::RowNote(ItemId id) const
+{
+    const Item* item = m_items.Find(id);
+    if (!item)
+        return wxString();
+    if (item->counting)
+        return wxT("being counted");
+    ItemStore::Known known;
+    if (!item->earlierCount || !m_items.KnownFolder(id, known))
+        return wxString();
+    return (known.countedFor == 0 ? wxString(wxT("from the count at Start"))
+                                  : wxT("from the count of ") + FolderName(known.countedFor)) +
+           wxT(", not yet confirmed");
 }
 
 void MainWindow::WriteSummary(ItemId folderId, size_t count, std::uint64_t total,
@@ -113,6 +136,12 @@ void MainWindow::WriteSummary(ItemId folderId, size_t count, std::uint64_t total
     m_summaryTail = wxString::FromUTF8(vorlund::SummaryTail(count, total, !complete).c_str());
     if (!complete)
         m_summaryTail += wxT(" (some folders could not be read)");
+    // A level shown from earlier figures and stopped before they were all
+    // confirmed says so.
+    const Item* folder = m_items.Find(folderId);
+    const bool unconfirmed = folder && !folder->scanned && !folder->children.empty();
+    if (unconfirmed)
+        m_summaryTail += wxT(" (stopped before the count ended: ~ marks earlier figures)");
     // Hidden entries left out are never silent: a folder whose space is all
     // in hidden entries would otherwise read as empty.
     const std::size_t hidden = m_items.HiddenLeftOut(folderId);
@@ -137,11 +166,24 @@ void MainWindow::WriteSummary(ItemId folderId, size_t count, std::uint64_t total
                                 wxT("folder could not be opened, or the file's size ")
                                 wxT("could not be read.")) +
                ReasonsText(m_items.LevelReasons(folderId));
+    if (unconfirmed)
+        tip += wxT("\n\n") +
+               wxGetTranslation(wxT("~: the figure an earlier count found, not yet ")
+                                wxT("confirmed by a count of this folder. Open the ")
+                                wxT("folder again to count it."));
     m_summaryText->SetToolTip(tip);
     FitSummary();
-    // A screen reader says the folder as the focus comes into its rows:
-    // "Music, 2 items, 4.77 MB total".
-    wxString spoken = m_summaryTail.BeforeFirst('(').Trim().Mid(2);
+    TellReaders(folderId, m_summaryTail.BeforeFirst('('));
+}
+
+// A screen reader says the folder as the focus comes into its rows, by the
+// table's name: "Music, 2 items, 4.77 MB total"; and where ".." leads.
+void MainWindow::TellReaders(ItemId folderId, const wxString& tail)
+{
+    wxString spoken = tail;
+    spoken.Trim().Trim(false);
+    if (spoken.StartsWith(wxT(":")))
+        spoken = spoken.Mid(1).Trim(false);
     while (spoken.Replace(wxT("  "), wxT(" ")))
         ;
     const Item* folder = m_items.Find(folderId);

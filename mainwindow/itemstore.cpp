@@ -27,6 +27,29 @@ void ItemStore::TruncateTo(ItemId id)
         hidden = hidden->first >= id ? m_hidden.erase(hidden) : std::next(hidden);
     for (auto reasons = m_reasons.begin(); reasons != m_reasons.end();)
         reasons = reasons->first >= id ? m_reasons.erase(reasons) : std::next(reasons);
+    for (auto known = m_known.begin(); known != m_known.end();)
+        known = known->first >= id ? m_known.erase(known) : std::next(known);
+}
+
+std::uint32_t ItemStore::KeepTree(std::unique_ptr<vorlund::FolderTree> tree, ItemId counted)
+{
+    m_trees.emplace_back(std::move(tree), counted);
+    return static_cast<std::uint32_t>(m_trees.size() - 1);
+}
+
+void ItemStore::SetKnown(ItemId id, std::uint32_t tree, vorlund::FolderTree::Node node)
+{
+    m_known[id] = KnownNode{tree, node};
+}
+
+bool ItemStore::KnownFolder(ItemId id, Known& known) const
+{
+    const auto found = m_known.find(id);
+    if (found == m_known.end())
+        return false;
+    const auto& kept = m_trees[found->second.tree];
+    known = Known{kept.first.get(), found->second.tree, found->second.node, kept.second};
+    return true;
 }
 
 void ItemStore::SetError(ItemId id, int error)
@@ -72,6 +95,8 @@ void ItemStore::Clear()
     m_names.clear();
     m_errors.clear();
     m_reasons.clear();
+    m_known.clear();
+    m_trees.clear();
     m_hidden.clear();
     m_rootPath.clear();
 }

@@ -5,11 +5,13 @@
 #define VORLUND_MAINWINDOW_ITEMSTORE_H
 
 #include "core/walk/folderlisting.h"
+#include "core/walk/foldertree.h"
 #include "mainwindow/disktext.h"
 #include "mainwindow/itemid.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,7 +50,8 @@ struct Item
 {
     Item()
         : size(0), parentId(0), isFolder(false), scanned(false), complete(true),
-          noAccess(false), isLink(false), levelComplete(true)
+          noAccess(false), isLink(false), levelComplete(true), earlierCount(false),
+          counting(false)
     {
     }
 
@@ -74,6 +77,13 @@ struct Item
     // full: what its summary line says. The same as `complete` but for a
     // link, whose row keeps what its parent's scan gave it.
     bool levelComplete : 1;
+    // A subfolder whose figure is what an earlier walk found below it (the
+    // walk of a Start, or of the level above), shown at once while its
+    // level is counted again and not yet confirmed by that count.
+    bool earlierCount : 1;
+    // A subfolder no earlier walk knew, whose total is still being counted:
+    // it has no figure yet.
+    bool counting : 1;
 };
 
 // The items by identifier, and the names they point at, a block per scan.
@@ -133,6 +143,24 @@ public:
     // the way down, each after a separator.
     DiskText PathOf(ItemId id) const;
 
+    // What a walk found below the folders of a level it counted (the
+    // walk's tree, foldertree.h), kept until the next Start; `counted` is
+    // the folder whose level it counted. Answers its number.
+    std::uint32_t KeepTree(std::unique_ptr<vorlund::FolderTree> tree, ItemId counted);
+    // The folder `id` is the node `node` of kept tree `tree`: its
+    // subfolders are known before it is first opened.
+    void SetKnown(ItemId id, std::uint32_t tree, vorlund::FolderTree::Node node);
+    // What a kept tree knows of the folder `id`: its tree and node, and the
+    // folder whose level that tree counted; null when none knows it.
+    struct Known
+    {
+        const vorlund::FolderTree* tree;
+        std::uint32_t treeIndex;
+        vorlund::FolderTree::Node node;
+        ItemId countedFor;
+    };
+    bool KnownFolder(ItemId id, Known& known) const;
+
 private:
     // In blocks that never move: a million items cost no copying, and a
     // block's allocation serves thousands.
@@ -142,6 +170,14 @@ private:
     std::unordered_map<ItemId, std::vector<int>> m_reasons; // of levels short
     std::unordered_map<ItemId, std::size_t> m_hidden; // of the folders that have any
     std::string m_rootPath; // the starting folder's
+    // The trees kept, and for each the folder whose level it counted.
+    std::vector<std::pair<std::unique_ptr<vorlund::FolderTree>, ItemId>> m_trees;
+    struct KnownNode
+    {
+        std::uint32_t tree;
+        vorlund::FolderTree::Node node;
+    };
+    std::unordered_map<ItemId, KnownNode> m_known;
 };
 
 #endif

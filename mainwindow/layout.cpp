@@ -274,6 +274,7 @@ void MainWindow::CreateControls()
             const Item* item = m_items.Find(id);
             return item ? item->name.Bytes() : nullptr;
         });
+    m_listCtrl->SetNoteSource([this](ItemId id) { return RowNote(id); });
     KeepColouredTextsReadable(m_listCtrl, m_sidePanel, start, link);
     NameFieldByLabel(m_dirPicker->GetTextCtrl(), pickerLabel);
     NameLink(link, link->GetLabel());

@@ -22,9 +22,12 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id,
                             ScanOutcome* outcome)
 {
     PrepareList();
-    const ItemId folderId = parentId == id ? StartFolder(path) : ReopenFolder(id);
+    const bool start = parentId == id;
+    // What a stopped scan gives back: the folder as it was (a new starting
+    // folder is forgotten whole).
+    const Item before = start ? Item() : *m_items.Find(static_cast<ItemId>(id));
+    const ItemId folderId = start ? StartFolder(path) : ReopenFolder(static_cast<ItemId>(id));
     m_shownId = folderId;
-    const Item before = *m_items.Find(folderId);
     const ItemId firstChildId = m_items.NextId();
     LevelFigures level;
     int error = 0;
@@ -33,7 +36,8 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id,
         // its own, and a Quit during the scan ends the window after it.
         ScanSession session(*this, folderId, m_listCtrl->RowCount());
         m_lastOutcome = session.Run();
-        if (m_lastOutcome == ScanOutcome::Done)
+        if (m_lastOutcome == ScanOutcome::Done ||
+            m_lastOutcome == ScanOutcome::StoppedUnconfirmed)
             level = session.Figures();
         error = session.Error();
     }
@@ -50,6 +54,9 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id,
     case ScanOutcome::Stopped:
         TakeBack(folderId, firstChildId, before, path);
         return -1;
+    case ScanOutcome::StoppedUnconfirmed:
+        LeaveUnconfirmed(folderId, level);
+        return -1;
     }
     return -1;
 }
@@ -62,10 +69,13 @@ ItemId MainWindow::StartFolder(const wxString& path)
     return m_items.StartAt(ToDisk(name.GetPath(wxPATH_GET_VOLUME)));
 }
 
-// A folder of the store opened for the first time, under its ".." row.
+// A folder of the store opened for the first time, under its ".." row:
+// what a stopped count left of its level makes way for the new one.
 ItemId MainWindow::ReopenFolder(ItemId id)
 {
-    AddParentRow(m_items.Find(id)->parentId);
+    Item& folder = *m_items.Find(id);
+    folder.children.Clear();
+    AddParentRow(folder.parentId);
     return id;
 }
 
@@ -89,6 +99,19 @@ void MainWindow::FinishLevel(ItemId folderId, const LevelFigures& level)
         m_items.SetError(folderId, level.reasons.empty() ? 0 : level.reasons.front());
     m_listCtrl->FitColumns();
     m_listCtrl->NameFit().Keep(folderId);
+    m_listCtrl->Update();
+    WriteSummary(folderId, folder.children.size(), level.total, level.complete);
+    FocusFirstRow();
+}
+
+void MainWindow::LeaveUnconfirmed(ItemId folderId, const LevelFigures& level)
+{
+    // Its figure in the level above stays what that walk found.
+    Item& folder = *m_items.Find(folderId);
+    folder.levelComplete = level.complete;
+    m_items.SetHiddenLeftOut(folderId, level.hiddenLeftOut);
+    m_items.SetLevelReasons(folderId, level.reasons);
+    m_listCtrl->FitColumns();
     m_listCtrl->Update();
     WriteSummary(folderId, folder.children.size(), level.total, level.complete);
     FocusFirstRow();

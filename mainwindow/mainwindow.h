@@ -44,6 +44,10 @@ enum class ScanOutcome
     Done,      // the level is listed: in full, or marked where it is not
     NotOpened, // the folder could not be opened; nothing was listed
     Stopped,   // by Stop, Escape, Quit or closing; nothing of it is kept
+    // Stopped while the level, shown from what an earlier walk found, was
+    // counted again: it stays shown, its figures not confirmed marked, and
+    // the folder unscanned, to be counted when opened again.
+    StoppedUnconfirmed,
 };
 
 // What the scan of one folder level found: what its rows add up to,
@@ -124,7 +128,11 @@ public:
     // Whether a scan is running (GetContent is on the stack).
     bool Scanning() const { return m_session != nullptr; }
     // Whether the last scan was stopped before its end.
-    bool ScanStopped() const { return m_lastOutcome == ScanOutcome::Stopped; }
+    bool ScanStopped() const
+    {
+        return m_lastOutcome == ScanOutcome::Stopped ||
+               m_lastOutcome == ScanOutcome::StoppedUnconfirmed;
+    }
 
     // The path of the item `id`: the starting folder's, and the names on
     // the way down, each after a separator.
@@ -184,6 +192,9 @@ private:
     // Activates the list's current row, as a double-click on it would;
     // answers whether there was one.
     bool ActivateCurrentRow();
+    // What activating the list's row `row` does: opens a folder (or goes
+    // back, for ".."), or shows a file's details.
+    void ActivateRow(long row);
     void ShowFileDetails(ItemId id);
     // The summary line for a width: the path shortened in the middle so
     // that the count and the total stay in view.
@@ -196,6 +207,7 @@ private:
     void CompactSidePanel();
     void OnDpiChanged(wxDPIChangedEvent& event);
     wxString RowText(ItemId id, int column);
+    wxString RowNote(ItemId id) const;
     int RowImage(ItemId id) const;
     wxColour RowColour(ItemId id) const;
     // The summary line of the folder `folderId`, its `count` rows adding up
@@ -204,10 +216,16 @@ private:
     // What a person calls the folder `id`: its name, or for the starting
     // folder the last name of its path.
     wxString FolderName(ItemId id) const;
+    // Names the list's table for screen readers by the folder and `tail`
+    // (": 2 items, 4.77 MB total"), and says where ".." leads.
+    void TellReaders(ItemId folderId, const wxString& tail);
     // The steps of a scan's outcome.
     ItemId StartFolder(const wxString& path);
     ItemId ReopenFolder(ItemId id);
     void FinishLevel(ItemId folderId, const LevelFigures& level);
+    // The level, shown from earlier figures, was stopped before they were
+    // all confirmed: it stays as shown, the folder unscanned.
+    void LeaveUnconfirmed(ItemId folderId, const LevelFigures& level);
     // The box of a folder that could not be opened, with the system's
     // reason (`error`, errno or its code on Windows) when there is one.
     void ReportNotOpened(const wxString& path, int error);

@@ -95,6 +95,10 @@ public:
         // Escape goes on to the window's keys, which stop the scan.
         if (IsKey(type) && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE)
             return Event_Skip;
+        // Rows shown while they are counted again may be moved in, and
+        // opened or gone back from, which stops the count first.
+        if (m_session.RowsShown() && InList(event))
+            return Event_Skip;
         if ((IsKey(type) || IsClick(type)) && OnButtons(event))
             return Event_Skip;
         return Event_Processed;
@@ -106,6 +110,16 @@ private:
     {
         action();
         return Event_Processed;
+    }
+
+    bool InList(const wxEvent& event) const
+    {
+        const wxWindow* list = m_window.m_listCtrl;
+        for (const wxWindow* target = wxDynamicCast(event.GetEventObject(), wxWindow); target;
+             target = target->GetParent())
+            if (target == list)
+                return true;
+        return false;
     }
 
     bool OnButtons(const wxEvent& event) const
@@ -124,9 +138,14 @@ MainWindow::ScanSession::ScanSession(MainWindow& window, ItemId folderId, unsign
     : m_window(window),
       m_folderId(folderId),
       m_row(firstRow),
-      m_scan(window.ItemPath(folderId).Bytes(), window.m_hiddenCheckBox->GetValue()),
+      m_scan(window.ItemPath(folderId).Bytes(), window.m_hiddenCheckBox->GetValue(),
+             vorlund::WalkMethod::Native, true),
       m_filter(std::make_unique<InputFilter>(window, *this))
 {
+    // A folder an earlier walk opened, and walked: what it found below can
+    // be shown at once (a link to a folder is walked by no one).
+    m_knows = window.m_items.KnownFolder(folderId, m_known) &&
+              m_known.tree->Opened(m_known.node) && !m_known.tree->IsLink(m_known.node);
     if (!wxEventLoopBase::GetActive())
     {
         m_ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
@@ -153,6 +172,10 @@ MainWindow::ScanSession::~ScanSession()
                 window->EndModal(code);
         });
     }
+    else if (m_then)
+    {
+        m_window.CallAfter(m_then);
+    }
 }
 
 void MainWindow::ScanSession::Stop()
@@ -163,6 +186,12 @@ void MainWindow::ScanSession::Stop()
 void MainWindow::ScanSession::EndAfter(int code)
 {
     m_endCode = code;
+    Stop();
+}
+
+void MainWindow::ScanSession::StopThen(std::function<void()> then)
+{
+    m_then = std::move(then);
     Stop();
 }
 
@@ -192,18 +221,31 @@ ScanOutcome MainWindow::ScanSession::Run()
     // The names handed on are those of every entry the level shows, and of
     // any that vanished since: at least as many as its rows.
     m_window.m_listCtrl->NameFit().ExpectRows(m_scan.Subfolders().size() + m_scan.Files().size());
-    m_levelComplete = listing.missed == 0;
+    m_levelReadWhole = listing.missed == 0;
     AddReason(listing.error); // the folder's own reading, failed part way
     m_lastRepaint = Clock::time_point(); // the first row at once
-    if (!AddSubfolders() || !AddFiles())
-        return ScanOutcome::Stopped;
-    m_window.m_items.KeepNames(std::move(m_scan.TakeListing().names));
+    if (m_knows)
+    {
+        // Every row at once, from what the kept tree holds; then counted
+        // again. Stopped meanwhile, the level stays shown as it is.
+        const bool confirmed = AddAllRows() && ConfirmSubfolders();
+        m_window.m_items.KeepNames(std::move(m_scan.TakeListing().names));
+        if (!confirmed)
+            return ScanOutcome::StoppedUnconfirmed;
+    }
+    else
+    {
+        if (!AddSubfolders() || !AddFiles())
+            return ScanOutcome::Stopped;
+        m_window.m_items.KeepNames(std::move(m_scan.TakeListing().names));
+    }
+    KeepTree();
     return ScanOutcome::Done;
 }
 
 ItemId MainWindow::ScanSession::Record(Item child, int error)
 {
-    m_levelComplete = m_levelComplete && child.complete;
+    m_incompleteRows += child.complete ? 0 : 1;
     m_levelTotal += child.size;
     child.parentId = m_folderId;
     const ItemId id = m_window.m_items.Add(child);
@@ -211,9 +253,25 @@ ItemId MainWindow::ScanSession::Record(Item child, int error)
     if (error != 0)
     {
         m_window.m_items.SetError(id, error);
-        AddReason(error);
+        if (!child.earlierCount)
+            AddReason(error);
     }
     return id;
+}
+
+void MainWindow::ScanSession::Replace(ItemId id, const Item& fresh, int error)
+{
+    Item& item = *m_window.m_items.Find(id);
+    m_incompleteRows -= item.complete ? 0 : 1;
+    m_incompleteRows += fresh.complete ? 0 : 1;
+    m_levelTotal += fresh.size - item.size; // modulo 2^64: what it adds or takes
+    item.size = fresh.size;
+    item.complete = fresh.complete;
+    item.noAccess = fresh.noAccess;
+    item.earlierCount = false;
+    item.counting = false;
+    m_window.m_items.SetError(id, error);
+    AddReason(error);
 }
 
 void MainWindow::ScanSession::AddReason(int error)
@@ -260,10 +318,24 @@ void MainWindow::ScanSession::MeasureNewRows()
     m_window.m_listCtrl->NameFit().MeasureNewRows();
 }
 
-bool MainWindow::ScanSession::AddSubfolders()
+Item MainWindow::ScanSession::SubfolderItem(std::size_t i, const vorlund::FolderTotal& total) const
 {
     const vorlund::FolderListing& listing = m_scan.Listing();
+    const vorlund::FolderEntry& entry = listing.entries[m_scan.Subfolders()[i]];
+    Item child;
+    child.name = DiskName(listing.Name(entry));
+    child.isFolder = true;
+    child.isLink = entry.isLink;
+    child.size = total.isFolder ? total.bytes : 0;
+    child.complete = total.missed == 0;
+    child.noAccess = !total.isFolder && total.missed > 0;
+    return child;
+}
+
+bool MainWindow::ScanSession::AddSubfolders()
+{
     const vorlund::IndexList& subfolders = m_scan.Subfolders();
+    m_firstSubfolder = m_window.NextId();
     for (std::size_t i = 0; i < subfolders.size(); ++i)
     {
         bool done;
@@ -273,15 +345,8 @@ bool MainWindow::ScanSession::AddSubfolders()
         }
         if (!done)
             return false;
-        const vorlund::FolderEntry& entry = listing.entries[subfolders[i]];
         const vorlund::FolderTotal total = m_scan.SubfolderTotal(i);
-        Item child;
-        child.name = DiskName(listing.Name(entry));
-        child.isFolder = true;
-        child.isLink = entry.isLink;
-        child.size = total.isFolder ? total.bytes : 0;
-        child.complete = total.missed == 0;
-        child.noAccess = !total.isFolder && total.missed > 0;
+        const Item child = SubfolderItem(i, total);
         ItemId id;
         {
             StageClock clock(&ScanStages::store);
@@ -410,7 +475,11 @@ void MainWindow::ScanSession::ShowProgress()
         text = wxString::Format(_("Reading the folder: %llu items, %s so far"),
                                 static_cast<unsigned long long>(progress.items), soFar);
     else if (progress.done < progress.subfolders)
-        text = wxString::Format(_("Counting %s: %zu of %zu folders done, %llu items, %s so far"),
+        // Where the rows show earlier figures, the level is counted again:
+        // its figures are final only when that ends.
+        text = wxString::Format(m_rowsShown
+                                    ? _("Re-counting %s: %zu of %zu folders done, %llu items, %s so far")
+                                    : _("Counting %s: %zu of %zu folders done, %llu items, %s so far"),
                                 Displayable(DiskText::FromBytes(progress.current)),
                                 progress.done, progress.subfolders,
                                 static_cast<unsigned long long>(progress.items), soFar);

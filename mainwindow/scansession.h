@@ -43,19 +43,31 @@ public:
     // Runs the scan to its outcome. Done: every entry the level shows is
     // in the store under the folder and in the list, its names measured.
     // NotOpened: nothing was added; Error() tells why. Stopped: what was
-    // added is the caller's to take back.
+    // added is the caller's to take back. StoppedUnconfirmed: every entry
+    // is in the store and the list, some subfolders with their earlier
+    // figures, not confirmed (a folder a kept tree knows is shown at once
+    // from it, then counted again).
     ScanOutcome Run();
     int Error() const { return m_error; }
-    // What the level listed comes to, once Run answered Done.
+    // What the level's rows come to, once Run answered Done (or, as shown,
+    // StoppedUnconfirmed).
     LevelFigures Figures() const
     {
-        return {m_levelTotal, m_levelComplete, m_reasons, m_scan.HiddenLeftOut()};
+        return {m_levelTotal, m_levelReadWhole && m_incompleteRows == 0, m_reasons,
+                m_scan.HiddenLeftOut()};
     }
 
     // Asks the scan to stop; Run returns soon after with Stopped.
     void Stop();
     // Stops, and ends the window with `code` once Run has returned.
     void EndAfter(int code);
+    // Whether the level's rows are shown while its subfolders are counted
+    // again: the user may move in them, and go back or open a row, which
+    // first stops the count (StopThen).
+    bool RowsShown() const { return m_rowsShown; }
+    // Stops, and does `then` once Run has returned and the window's
+    // handler that ran the scan has too.
+    void StopThen(std::function<void()> then);
 
 private:
     class InputFilter;
@@ -69,11 +81,28 @@ private:
     void MeasureNewRows();
     bool AddSubfolders();
     bool AddFiles();
+    // The row of subfolder `i` as its total `total` makes it.
+    Item SubfolderItem(std::size_t i, const vorlund::FolderTotal& total) const;
+    // Where a kept tree knows the folder: every row at once, subfolders
+    // with the figures the tree holds (or counting, those it does not
+    // know), then files; false when stopped before.
+    bool AddAllRows();
+    // Then each subfolder's figure replaced in place by its new total, in
+    // order, as it comes; false when stopped before the last.
+    bool ConfirmSubfolders();
+    // The item of a subfolder that no earlier walk knew, or known by the
+    // node `node` of the kept tree.
+    Item KnownSubfolderItem(std::size_t i, vorlund::FolderTree::Node node) const;
+    // Keeps the tree the scan's walk kept, for the visits to come.
+    void KeepTree();
     // Records the files [first, end) of the listing's, in its order.
     void RecordFiles(std::size_t first, std::size_t end);
     // Records `child` as the next child of the folder, without a row;
-    // `error`, when not 0, is what reading it failed with.
+    // `error`, when not 0, is what reading it failed with (a reason of the
+    // level's, unless the figure is an earlier count's).
     ItemId Record(Item child, int error = 0);
+    // Gives the recorded item `id` the figure of `fresh`.
+    void Replace(ItemId id, const Item& fresh, int error);
     // Keeps `error` among the level's reasons, once.
     void AddReason(int error);
     // Processes the window's events until `ready` answers true (true) or
@@ -104,9 +133,17 @@ private:
     std::size_t m_namesSeen = 0;          // taken in all
     int m_error = 0;
     int m_endCode = 0; // the modal code to end with, once stopped
-    std::uint64_t m_levelTotal = 0;
-    bool m_levelComplete = true;
-    std::vector<int> m_reasons; // why the level is not complete
+    std::uint64_t m_levelTotal = 0;     // of the rows as shown
+    bool m_levelReadWhole = true;       // the folder's own reading
+    std::size_t m_incompleteRows = 0;   // rows marked as short
+    std::vector<int> m_reasons;         // why the level is not complete
+    // What a kept tree knows of the folder, where one does.
+    bool m_knows = false;
+    ItemStore::Known m_known{};
+    ItemId m_firstSubfolder = 0; // the item of the level's first subfolder
+    unsigned m_subfolderRow = 0; // and its row
+    bool m_rowsShown = false;
+    std::function<void()> m_then; // to do once the session has ended
     std::chrono::steady_clock::time_point m_lastTurn;     // of the event loop
     std::chrono::steady_clock::time_point m_lastProgress; // its text shown
     std::chrono::steady_clock::time_point m_lastRepaint;  // of the rows

@@ -3,7 +3,8 @@
 # with real input under openbox. PROGRAM is the program built with every
 # folder read by a walk slowed down (VORLUND_TEST_FOLDER_DELAY_MS). While a
 # scan runs the window repaints its progress; Stop (the Start button)
-# empties the list; Escape during a drill-down goes back to the parent;
+# empties the list; a drill-down shows its rows at once, and Escape during
+# its count leaves them shown, ".." going back at once;
 # closing the window during a scan ends the program at once (within 3 s) with
 # status 0. A folder below A cannot be read (permissions apply, root's
 # included), so A's row is marked. Screenshots of each step are kept in
@@ -41,7 +42,7 @@ mkdir -p "$tree/A/3/closed"
 truncate -s 1G "$tree/A/3/closed/unseen.img"
 chmod 000 "$tree/A/3/closed"
 
-GO_BACK=128,0,0 FOLDER_1_10GB=160,0,0 FILE_OVER_1GB=0,0,255
+GO_BACK=128,0,0 FOLDER_1_10GB=160,0,0 FILE_OVER_1GB=0,0,255 FOLDER_UNDER_1GB=65,131,106
 
 start_openbox "$work/openbox.log" || { fail "openbox did not start"; finish; }
 
@@ -56,6 +57,9 @@ launch() {
 
 at_top() { list_has "$FILE_OVER_1GB" && list_lacks "$GO_BACK"; }
 in_a() { list_has "$GO_BACK" && list_lacks "$FILE_OVER_1GB"; }
+# A's rows: its subfolders of 1 GB each, each in the colour of a folder of
+# up to 1 GB.
+a_rows() { in_a && list_has "$FOLDER_UNDER_1GB"; }
 list_empty() { list_lacks "$FOLDER_1_10GB" && list_lacks "$FILE_OVER_1GB"; }
 # The summary line's strip of the window, as pixels.
 summary_pixels() {
@@ -86,21 +90,25 @@ expect "Stop leaves an empty list" 5 stopped list_empty
 sleep 2.5 # a scan taken up again would have shown rows by now
 if list_empty; then pass "the list stays empty"; else fail "rows came after Stop"; fi
 
-# 2. A new Start right after, to its end; then Escape during a drill-down
-# goes back to the parent.
+# 2. A new Start right after, to its end; then a drill-down into A shows
+# its rows at once, from what the Start's walk found, while A is counted
+# again (its figures marked "~"); Escape during that count leaves A shown
+# so, ".." goes back at once, and A opened again is counted again.
 click_start
 expect "Start after a Stop lists the folder" 10 listed at_top
 sleep 2 # to the scan's end: the screenshot shows A's row marked
 shot marked
 xdotool mousemove --window "$id" 60 116 click --repeat 2 --delay 80 1
-sleep 0.6
-shot drilling
+expect "a drill-down shows the folder's rows during its count" 3 drilling a_rows
 xdotool key Escape
-expect "Escape during a drill-down shows the parent again" 3 escaped at_top
 sleep 2 # the abandoned walk would have ended by now: nothing changes
-if at_top; then pass "the parent stays shown"; else fail "the parent did not stay"; fi
+if a_rows; then pass "Escape during the count leaves the folder's rows shown"
+else fail "the folder's rows did not stay"; fi
+shot escaped
+xdotool key BackSpace
+expect "\"..\" goes back" 3 back at_top
 xdotool mousemove --window "$id" 60 116 click --repeat 2 --delay 80 1
-expect "the folder is scanned again when opened again" 10 reopened in_a
+expect "the folder is counted again when opened again" 10 reopened in_a
 sleep 3 # to the scan's end
 if kill -0 "$pid" 2>/dev/null; then pass "Escape outside a scan leaves the window open"
 else fail "the window went away"; fi

@@ -90,12 +90,17 @@ for i in 0 1 2 3; do
     { echo "== ${names[$i]}"; cat "$work/step$i"; } >> "$speech_file"
 done
 
-# expect_said STEP WHAT LINES...: the step's speech is exactly these lines.
+# expect_said STEP WHAT LINES...: the step's speech is exactly these lines;
+# a line ending in "[, being counted again]" may have those words or not.
 expect_said() {
     local step=$1 what=$2 expected
     shift 2
     expected=$(printf '%s\n' "$@")
-    if [ "$(cat "$work/step$step")" = "$expected" ]; then
+    local said
+    said=$(sed 's/, being counted again\./[, being counted again]./' "$work/step$step")
+    if [ "$(cat "$work/step$step")" = "$expected" ] ||
+       [ "$said" = "$expected" ] ||
+       [ "$(sed 's/\[, being counted again\]//' <<< "$expected")" = "$(cat "$work/step$step")" ]; then
         pass "$what: $(tr '\n' '|' < "$work/step$step")"
     else
         fail "$what: Orca said '$(tr '\n' '|' < "$work/step$step")', not '$(tr '\n' '|' <<< "$expected")'"
@@ -105,8 +110,11 @@ expect_said 0 "Start says the folder, its items and total, then the first row" \
     "docs, 3 items, 23.85 MB total." "table with 3 rows 2 columns" \
     "Photos, 19.07 MB." "folder, Folder < 1GB."
 expect_said 1 "Down says the next row" "Music, 4.77 MB." "folder, Folder < 1GB."
+# Music was walked by the Start: its rows show at once, with the figures
+# that walk found, while it is counted again (which may have ended by the
+# time the reader asks the table's name).
 expect_said 2 "Enter says the folder opened, then the \"..\" row and where it leads" \
-    "Music, 2 items, 4.77 MB total." "table with 3 rows 2 columns" \
+    "Music, 2 items, 4.77 MB total[, being counted again]." "table with 3 rows 2 columns" \
     ".., go back." "back to docs."
 expect_said 3 "BackSpace says the folder returned to, then the folder left" \
     "docs, 3 items, 23.85 MB total." "table with 3 rows 2 columns" \

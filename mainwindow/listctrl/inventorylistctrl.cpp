@@ -30,6 +30,31 @@ InventoryListCtrl::InventoryListCtrl(wxWindow* parent, wxWindowID id,
     : wxListCtrl(parent, id, pos, size, style | wxLC_VIRTUAL), m_fit(*this)
 {
     Bind(wxEVT_SIZE, &InventoryListCtrl::OnSize, this);
+    // The generic control's rows take the pointer in a window of their own.
+    wxWindow* rows = RowsWindow();
+    (rows ? rows : this)->Bind(wxEVT_MOTION, &InventoryListCtrl::OnMotion, this);
+}
+
+wxString InventoryListCtrl::RowNote(long row) const
+{
+    const std::int32_t slot = m_rows[row];
+    return m_notes && slot >= 0 ? m_notes(slot) : wxString();
+}
+
+void InventoryListCtrl::OnMotion(wxMouseEvent& event)
+{
+    event.Skip();
+    // Where the rows take the pointer: in the generic control's window of
+    // rows, whose positions HitTest takes.
+    wxWindow* rows = RowsWindow();
+    int flags = 0;
+    const long row = HitTest(event.GetPosition(), flags);
+    const wxString note = row >= 0 && row < RowCount() ? RowNote(row) : wxString();
+    wxWindow* target = rows ? rows : this;
+    if (note.empty())
+        target->UnsetToolTip();
+    else if (target->GetToolTipText() != note)
+        target->SetToolTip(note);
 }
 
 // The generic control draws its rows in a child window, which handles the

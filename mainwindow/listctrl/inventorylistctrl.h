@@ -52,6 +52,12 @@ public:
         m_looks = std::move(looks);
         m_nameBytes = std::move(bytes);
     }
+    // What a row's figure is, where it is not what its level's count found
+    // ("from the count at Start"): the row's tooltip, and what a screen
+    // reader is told of it; empty for the others.
+    typedef std::function<wxString(ItemId item)> NoteSource;
+    void SetNoteSource(NoteSource notes) { m_notes = std::move(notes); }
+    wxString RowNote(long row) const;
 
     // Inserts a row at `row` (at most RowCount()) that holds `item`;
     // answers its index. The first form's texts and look come from the
@@ -134,12 +140,15 @@ private:
     // native control.
     wxWindow* HeaderWindow() const;
     void OnSize(wxSizeEvent& event);
+    // The pointer over the rows: the tooltip of the row under it.
+    void OnMotion(wxMouseEvent& event);
 
     // Each row: an item's identifier, or -1 - i for m_own[i].
     std::vector<std::int32_t, vorlund::ChunkAllocator<std::int32_t>> m_rows;
     TextSource m_source;
     LookSource m_looks;
     NameBytesSource m_nameBytes;
+    NoteSource m_notes;
     std::vector<OwnRowData> m_own;
     // One attribute per colour in use; a deque keeps their addresses.
     mutable std::deque<wxItemAttr> m_attrs;

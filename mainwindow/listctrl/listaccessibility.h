@@ -35,5 +35,8 @@ void NameLevel(InventoryListCtrl* list, const wxString& level, const wxString& b
 // Tells the reader of the current row now: it changed, or the rows under it
 // did (a drill-down, ".."). No event is sent without a row to name.
 void AnnounceCurrentRow(InventoryListCtrl* list);
+// The texts of `row` changed (its figure counted again): what a reader was
+// told of it is told anew, and said where it is the current row.
+void RowChanged(InventoryListCtrl* list, long row);
 
 #endif

@@ -59,6 +59,7 @@ struct TableModel
 {
     InventoryListCtrl* list = nullptr;
     long announced = -1;             // the current row last told
+    bool focusTold = false;          // and whether as the focused object
     std::map<long, AtkObject*> rows; // made, of this table's rows
     AtkObject* headers[kColumns] = {};
     wxString backTo;                 // the ".." row's description
@@ -159,9 +160,28 @@ void Describe(const TableModel& model, long row, wxString& name, wxString& descr
         return;
     }
     description = list->RowImage(row) == 0 ? wxT("folder") : wxT("file");
-    const wxString sizeClass = ClassOf(list->RowColour(row));
+    const wxString note = list->RowNote(row);
+    const wxString sizeClass = note == wxT("being counted") ? wxString() : ClassOf(list->RowColour(row));
     if (!sizeClass.empty())
         description += wxT(", ") + sizeClass;
+    if (!note.empty())
+        description += wxT(", ") + note;
+}
+
+// Gives the row object `object` of `row` the row's texts as they are now.
+void Retell(VorlundRow* object, const TableModel& model, long row)
+{
+    InventoryListCtrl* list = model.list;
+    for (int column = 0; column < kColumns; ++column)
+    {
+        g_free(object->texts[column]);
+        object->texts[column] =
+            g_strdup((column == 0 ? list->RowName(row) : list->RowSize(row)).utf8_str());
+    }
+    wxString name, description;
+    Describe(model, row, name, description);
+    atk_object_set_name(ATK_OBJECT(object), name.utf8_str());
+    atk_object_set_description(ATK_OBJECT(object), description.utf8_str());
 }
 
 // The object of row `index` of the current rows, made if need be; a
@@ -193,14 +213,9 @@ AtkObject* RowObject(VorlundTable* table, long index)
     row->table = table;
     g_object_add_weak_pointer(G_OBJECT(table), reinterpret_cast<gpointer*>(&row->table));
     row->index = index;
-    row->texts[0] = g_strdup(list->RowName(index).utf8_str());
-    row->texts[1] = g_strdup(list->RowSize(index).utf8_str());
-    wxString name, description;
-    Describe(model, index, name, description);
     AtkObject* object = ATK_OBJECT(row);
     atk_object_set_role(object, ATK_ROLE_TABLE_ROW);
-    atk_object_set_name(object, name.utf8_str());
-    atk_object_set_description(object, description.utf8_str());
+    Retell(row, model, index);
     model.rows[index] = object;
     return object;
 }
@@ -674,6 +689,8 @@ void AnnounceCurrentRow(InventoryListCtrl* list)
         return;
     TableModel& model = *table->model;
     const long row = CurrentRow(table);
+    if (row >= 0 && row == model.announced && model.focusTold && model.rows.count(row))
+        return; // told already, as the focus: nothing is said twice
     if (model.announced >= 0 && model.announced != row)
     {
         const auto left = model.rows.find(model.announced);
@@ -691,9 +708,21 @@ void AnnounceCurrentRow(InventoryListCtrl* list)
     // object, which a reader speaks: by its name and description.
     atk_object_notify_state_change(current, ATK_STATE_SELECTED, TRUE);
     g_signal_emit_by_name(table, "selection-changed");
-    if (list->HasKeyFocus())
+    model.focusTold = list->HasKeyFocus();
+    if (model.focusTold)
     {
         g_signal_emit_by_name(table, "active-descendant-changed", current);
         atk_object_notify_state_change(current, ATK_STATE_FOCUSED, TRUE);
     }
+}
+
+void RowChanged(InventoryListCtrl* list, long row)
+{
+    list->RefreshItem(row);
+    VorlundTable* table = TableOfList(list);
+    if (!table || !ListOf(table))
+        return;
+    const auto made = table->model->rows.find(row);
+    if (made != table->model->rows.end())
+        Retell(reinterpret_cast<VorlundRow*>(made->second), *table->model, row);
 }

@@ -3,6 +3,8 @@
 // headers and its focused and selected row. Nothing to add.
 #include "mainwindow/listctrl/listaccessibility.h"
 
+#include "mainwindow/listctrl/inventorylistctrl.h"
+
 void NameFieldByLabel(wxWindow*, wxWindow*) {}
 void NameLink(wxWindow*, const wxString&) {}
 void NameStatusBar(wxWindow*) {}
@@ -10,3 +12,7 @@ void ExposeAsTable(InventoryListCtrl*) {}
 void ForgetRows(InventoryListCtrl*) {}
 void NameLevel(InventoryListCtrl*, const wxString&, const wxString&) {}
 void AnnounceCurrentRow(InventoryListCtrl*) {}
+void RowChanged(InventoryListCtrl* list, long row)
+{
+    list->RefreshItem(row); // the native list view tells its readers itself
+}

@@ -32,6 +32,10 @@
 #include <sys/stat.h>
 #endif
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/timer.h>
@@ -1453,15 +1457,25 @@ TEST_F(LiveScanTest, DisplayScaleChangeDuringAStartKeepsTheColumnFitted)
     EXPECT_EQ(List()->GetColumnWidth(0), width);
 }
 
-// A drill-down stopped: the parent is shown again from memory, the picker
-// names it, and the folder is scanned afresh when next opened.
+// A drill-down stopped before its rows are shown (a folder no walk has
+// counted yet: the target of a link, which the Start's walk does not enter):
+// the parent is shown again from memory, the picker names it, and the
+// folder is scanned afresh when next opened.
 TEST_F(LiveScanTest, StoppedDrillDownGoesBackToTheParent)
 {
-    m_tree.File("top/d0/deeper/g", 10);
+    m_tree.File("target/deeper/g", 10);
+    m_tree.File("target/f", 5);
+#ifdef _WIN32
+    if (!m_tree.TryLink("top/link", m_tree.Path("target"), true))
+        GTEST_SKIP() << "symbolic links cannot be made here";
+#else
+    m_tree.Link("top/link", m_tree.Path("target"));
+#endif
     Start(m_top);
     const std::vector<wxString> before = Names();
+    const wxString summary = Summary();
     const long nextId = m_window->NextId();
-    const long row = List()->FindRow(wxT("d0"));
+    const long row = List()->FindRow(wxT("link"));
     const ItemId id = List()->RowData(row);
     const std::uint64_t size = ItemAt(id).size;
 
@@ -1476,7 +1490,7 @@ TEST_F(LiveScanTest, StoppedDrillDownGoesBackToTheParent)
     EXPECT_TRUE(m_window->ScanStopped());
     EXPECT_EQ(Names(), before);
     EXPECT_EQ(Picker(), wxString::FromUTF8(m_top));
-    EXPECT_EQ(Summary(), wxString::FromUTF8(m_top) + wxT(": 13 items, 12 KB total"));
+    EXPECT_EQ(Summary(), summary);
     EXPECT_FALSE(ItemAt(id).scanned);
     EXPECT_TRUE(ItemAt(id).children.empty());
     EXPECT_EQ(ItemAt(id).size, size);
@@ -1484,9 +1498,182 @@ TEST_F(LiveScanTest, StoppedDrillDownGoesBackToTheParent)
     EXPECT_EQ(m_window->Items().size(), static_cast<size_t>(nextId));
 
     NormalWalk();
-    Open(wxT("d0"));
+    Open(wxT("link"));
     EXPECT_EQ(Names(), (std::vector<wxString>{wxT(".."), wxT("deeper"), wxT("f")}));
     EXPECT_TRUE(ItemAt(id).scanned);
+}
+
+// The rows of a level as they are while it is counted again, taken at the
+// first tick of the window's loop that finds them all shown.
+struct Snapshot
+{
+    bool taken = false;
+    std::vector<wxString> names, sizes, notes, described;
+    wxString summary;
+};
+
+// A first visit after a Start shows every row at once from what the
+// Start's walk found, marked, then counts the level again and replaces
+// each figure in place. Between the Start and the visit a file below a
+// subfolder grew by 10 MB, a subfolder went and one was made.
+class RecountTest : public LiveScanTest
+{
+protected:
+    void SetUp() override
+    {
+        LiveScanTest::SetUp();
+        m_tree.File("top/music/a/song", 5 << 20);
+        m_tree.File("top/music/b/x", 1 << 20);
+        m_tree.File("top/music/gone/y", 2 << 20);
+        m_tree.File("top/music/list", 100);
+        Start(m_top);
+        ASSERT_FALSE(m_window->ScanStopped());
+        m_tree.File("top/music/a/song", 15 << 20); // 10 MB more
+        fs::remove_all(fs::u8path(m_tree.Path("top/music/gone")));
+        m_tree.File("top/music/new/z", 3 << 20);
+    }
+
+    // Opens "music" while a tick of the loop takes the rows as they are
+    // shown during the count (`during` then runs, on that tick).
+    Snapshot OpenMusic(const std::function<void()>& during = nullptr)
+    {
+        Snapshot shot;
+        Ticker ticker([&](int) {
+            if (shot.taken || !m_window->Scanning() || List()->RowCount() < 5)
+                return;
+            shot.taken = true;
+            for (long row = 0; row < List()->RowCount(); ++row)
+            {
+                shot.names.push_back(List()->RowName(row));
+                shot.sizes.push_back(List()->RowSize(row));
+                shot.notes.push_back(List()->RowNote(row));
+                shot.described.push_back(Described(row));
+            }
+            shot.summary = Summary();
+            if (during)
+                during();
+        });
+        Open(wxT("music"));
+        return shot;
+    }
+
+    // What a screen reader is told of the row: its description.
+    wxString Described(long row) const
+    {
+#ifdef __WXGTK__
+        GtkWidget* widget = List()->RowsWindow()->GetConnectWidget();
+        AtkObject* table = gtk_widget_get_accessible(widget);
+        AtkObject* object = atk_object_ref_accessible_child(table, static_cast<gint>(row));
+        const wxString description =
+            object ? wxString::FromUTF8(atk_object_get_description(object)) : wxString();
+        if (object)
+            g_object_unref(object);
+        return description;
+#else
+        (void)row;
+        return wxString();
+#endif
+    }
+
+    std::uint64_t FreshTotal(const char* relative) const
+    {
+        return vorlund::FolderTotals().Total(m_tree.Path(relative)).bytes;
+    }
+};
+
+TEST_F(RecountTest, FirstVisitShowsEarlierFiguresAtOnceThenTheFreshOnesInPlace)
+{
+    SlowWalk(std::chrono::milliseconds(300));
+    const Snapshot shot = OpenMusic();
+    ASSERT_TRUE(shot.taken) << "the rows were shown during the count";
+    // At once: the Start's figure, marked; no row for the folder gone; the
+    // one made since, counting; the file as it is.
+    const std::vector<wxString> names = {wxT(".."), wxT("a"), wxT("b"), wxT("new"), wxT("list")};
+    std::set<wxString> seen(shot.names.begin(), shot.names.end());
+    EXPECT_EQ(seen, std::set<wxString>(names.begin(), names.end()));
+    for (std::size_t row = 0; row < shot.names.size(); ++row)
+    {
+        SCOPED_TRACE(shot.names[row]);
+        if (shot.names[row] == wxT("a"))
+        {
+            EXPECT_EQ(shot.sizes[row], wxT("~ 5.00 MB"));
+            EXPECT_EQ(shot.notes[row], wxT("from the count at Start, not yet confirmed"));
+#ifdef __WXGTK__
+            EXPECT_TRUE(shot.described[row].EndsWith(wxT("not yet confirmed")))
+                << shot.described[row];
+#endif
+        }
+        if (shot.names[row] == wxT("new"))
+        {
+            EXPECT_EQ(shot.sizes[row], wxT("counting\u2026"));
+            EXPECT_EQ(shot.notes[row], wxT("being counted"));
+        }
+        if (shot.names[row] == wxT("list"))
+        {
+            EXPECT_EQ(shot.sizes[row], wxT(" 100 B"));
+            EXPECT_TRUE(shot.notes[row].empty());
+        }
+    }
+    EXPECT_TRUE(shot.summary.StartsWith(wxT("Re-counting "))) << shot.summary;
+
+    // After the count: the fresh figures, unmarked, a walk's of each alone.
+    EXPECT_FALSE(m_window->ScanStopped());
+    const long a = List()->FindRow(wxT("a"));
+    ASSERT_NE(a, -1);
+    EXPECT_EQ(List()->RowSize(a), wxT("15.00 MB"));
+    EXPECT_TRUE(List()->RowNote(a).empty());
+    EXPECT_EQ(ItemAt(List()->RowData(a)).size, FreshTotal("top/music/a"));
+    const long made = List()->FindRow(wxT("new"));
+    ASSERT_NE(made, -1);
+    EXPECT_EQ(List()->RowSize(made), wxT("3.00 MB"));
+    EXPECT_EQ(ItemAt(List()->RowData(made)).size, FreshTotal("top/music/new"));
+#ifdef __WXGTK__
+    EXPECT_EQ(Described(a), wxT("folder, Folder < 1GB"));
+#endif
+    EXPECT_EQ(Summary(), wxString::FromUTF8(m_tree.Path("top/music")) +
+                             wxT(": 4 items, 19.00 MB total"));
+    EXPECT_TRUE(ItemAt(m_window->ShownFolder()).scanned);
+}
+
+// Escape during the count: the level stays as shown, the figures not yet
+// confirmed marked, the folder unscanned; opened again, it is counted.
+TEST_F(RecountTest, EscapeLeavesTheEarlierFiguresMarkedAndOpeningAgainCounts)
+{
+    SlowWalk(std::chrono::milliseconds(0), true);
+    const Snapshot shot = OpenMusic([this] { PressEscape(); });
+    ASSERT_TRUE(shot.taken);
+    EXPECT_TRUE(m_window->ScanStopped());
+    const ItemId music = m_window->ShownFolder();
+    EXPECT_EQ(ItemAt(music).parentId, 0);
+    EXPECT_FALSE(ItemAt(music).scanned);
+    EXPECT_EQ(Picker(), wxString::FromUTF8(m_tree.Path("top/music")));
+    const long a = List()->FindRow(wxT("a"));
+    ASSERT_NE(a, -1);
+    EXPECT_EQ(List()->RowSize(a), wxT("~ 5.00 MB"));
+    EXPECT_FALSE(List()->RowNote(a).empty());
+    EXPECT_TRUE(Summary().Contains(wxT("stopped before the count ended"))) << Summary();
+
+    // ".." and back: the level shows as it was left; opening it counts.
+    NormalWalk();
+    Activate(0);
+    EXPECT_EQ(ItemAt(0).parentId, 0);
+    EXPECT_EQ(m_window->ShownFolder(), 0);
+    Open(wxT("music"));
+    EXPECT_FALSE(m_window->ScanStopped());
+    EXPECT_TRUE(ItemAt(m_window->ShownFolder()).scanned);
+    EXPECT_EQ(List()->RowSize(List()->FindRow(wxT("a"))), wxT("15.00 MB"));
+}
+
+// ".." during the count stops it and goes back at once.
+TEST_F(RecountTest, GoingBackDuringTheCountGoesBack)
+{
+    SlowWalk(std::chrono::milliseconds(0), true);
+    const Snapshot shot = OpenMusic([this] { Activate(0); });
+    ASSERT_TRUE(shot.taken);
+    wxTheApp->Yield(true); // what the ".." asked for, once the count has stopped
+    EXPECT_EQ(m_window->ShownFolder(), 0);
+    EXPECT_EQ(List()->RowName(List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED)),
+              wxT("music"));
 }
 
 #ifndef _WIN32

@@ -1,0 +1,144 @@
+// MainWindow: the scan of a level that a kept tree knows (a folder opened
+// for the first time after the Start's walk, or the walk of the level
+// above, went through it). Every row is shown at once, each subfolder with
+// the figure the tree holds, marked as not confirmed; then the level is
+// counted again, and each figure is replaced in place as its new total is
+// whole, in order. What the new walk finds is kept in turn, for the visits
+// below.
+#include "mainwindow/scansession.h"
+
+#include "core/text/sizeclass.h"
+#include "mainwindow/listctrl/inventorylistctrl.h"
+#include "mainwindow/listctrl/listaccessibility.h"
+#include "mainwindow/scanstages.h"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace
+{
+
+// Rows recorded between two looks at the window's events.
+const std::size_t kRowsAtOnce = 1024;
+
+} // namespace
+
+Item MainWindow::ScanSession::KnownSubfolderItem(std::size_t i, vorlund::FolderTree::Node node) const
+{
+    const vorlund::FolderListing& listing = m_scan.Listing();
+    const vorlund::FolderEntry& entry = listing.entries[m_scan.Subfolders()[i]];
+    Item child;
+    child.name = DiskName(listing.Name(entry));
+    child.isFolder = true;
+    child.isLink = entry.isLink;
+    if (entry.isLink)
+    {
+        // Its own length, which the listing has: final at once.
+        child.size = entry.size;
+        child.complete = entry.sizeKnown;
+        child.noAccess = !entry.sizeKnown;
+        return child;
+    }
+    if (node == vorlund::FolderTree::kNone)
+    {
+        child.counting = true; // made since: no figure yet, never 0
+        return child;
+    }
+    const vorlund::FolderTree& tree = *m_known.tree;
+    child.earlierCount = true;
+    child.size = tree.Opened(node) ? tree.Bytes(node) : 0;
+    child.complete = tree.Missed(node) == 0;
+    child.noAccess = !tree.Opened(node) && tree.Missed(node) > 0;
+    return child;
+}
+
+bool MainWindow::ScanSession::AddAllRows()
+{
+    const vorlund::FolderListing& listing = m_scan.Listing();
+    const vorlund::IndexList& subfolders = m_scan.Subfolders();
+    const vorlund::FolderTree& tree = *m_known.tree;
+    const std::unordered_map<std::string_view, vorlund::FolderTree::Node> known =
+        tree.ChildrenByName(m_known.node);
+    m_firstSubfolder = m_window.NextId();
+    m_subfolderRow = m_row;
+    {
+        StageClock clock(&ScanStages::store);
+        for (std::size_t i = 0; i < subfolders.size(); ++i)
+        {
+            if (i % kRowsAtOnce == 0)
+                Breathe(); // a level of very many subfolders: the window lives
+            const auto found = known.find(listing.Name(subfolders[i]));
+            const vorlund::FolderTree::Node node =
+                found == known.end() ? vorlund::FolderTree::kNone : found->second;
+            const Item child = KnownSubfolderItem(i, node);
+            const ItemId id = Record(child, child.complete || child.counting
+                                                ? 0
+                                                : child.isLink ? listing.entries[subfolders[i]].error
+                                                               : tree.MissedError(node));
+            // A visit below goes on from what this tree knows, until the
+            // level's own walk knows better.
+            if (node != vorlund::FolderTree::kNone)
+                m_window.m_items.SetKnown(id, m_known.treeIndex, node);
+        }
+    }
+    {
+        StageClock clock(&ScanStages::rows);
+        m_window.m_listCtrl->AppendRows(m_firstSubfolder, static_cast<long>(subfolders.size()));
+        m_row += static_cast<unsigned>(subfolders.size());
+    }
+    MeasureNewRows();
+    m_rowsShown = true;
+    ShowProgress(); // says at once that the level is being counted again
+    // The files follow, whatever comes meanwhile: stopped now, the level
+    // is shown whole, with the figures it has.
+    const bool going = AddFiles();
+    m_window.m_listCtrl->FitColumns();
+    m_window.m_listCtrl->Update();
+    // A screen reader hears the folder, and that it is being counted.
+    m_window.TellReaders(m_folderId,
+                         wxString::FromUTF8(vorlund::SummaryTail(
+                             m_window.m_items.Find(m_folderId)->children.size(), m_levelTotal,
+                             m_incompleteRows > 0).c_str()) +
+                             wxT(", being counted again"));
+    m_window.FocusFirstRow();
+    return going;
+}
+
+bool MainWindow::ScanSession::ConfirmSubfolders()
+{
+    const vorlund::IndexList& subfolders = m_scan.Subfolders();
+    for (std::size_t i = 0; i < subfolders.size(); ++i)
+    {
+        bool done;
+        {
+            StageClock clock(&ScanStages::totals);
+            done = WaitFor([this, i] { return m_scan.TotalsDone() > i; });
+        }
+        if (!done)
+            return false;
+        const vorlund::FolderTotal total = m_scan.SubfolderTotal(i);
+        const ItemId id = m_firstSubfolder + static_cast<ItemId>(i);
+        Replace(id, SubfolderItem(i, total), total.missed == 0 ? 0 : total.missedError);
+        const long row = static_cast<long>(m_subfolderRow + i);
+        m_window.m_listCtrl->RefreshItem(row);
+        RowChanged(m_window.m_listCtrl, row);
+        RepaintIfDue();
+    }
+    return true;
+}
+
+void MainWindow::ScanSession::KeepTree()
+{
+    // The walk ends a moment after its last total.
+    if (!WaitFor([this] { return m_scan.Finished(); }))
+        return;
+    std::unique_ptr<vorlund::FolderTree> tree = m_scan.TakeTree();
+    if (!tree)
+        return;
+    ItemStore& items = m_window.m_items;
+    const std::uint32_t kept = items.KeepTree(std::move(tree), m_folderId);
+    const std::size_t count = m_scan.Subfolders().size();
+    for (std::size_t i = 0; i < count; ++i)
+        items.SetKnown(m_firstSubfolder + static_cast<ItemId>(i), kept,
+                       static_cast<vorlund::FolderTree::Node>(i));
+}
