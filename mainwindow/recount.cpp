@@ -109,12 +109,7 @@ bool MainWindow::ScanSession::ConfirmSubfolders()
     const vorlund::IndexList& subfolders = m_scan.Subfolders();
     for (std::size_t i = 0; i < subfolders.size(); ++i)
     {
-        bool done;
-        {
-            StageClock clock(&ScanStages::totals);
-            done = WaitFor([this, i] { return m_scan.TotalsDone() > i; });
-        }
-        if (!done)
+        if (!WaitForTotal(i))
             return false;
         const vorlund::FolderTotal total = m_scan.SubfolderTotal(i);
         const ItemId id = m_firstSubfolder + static_cast<ItemId>(i);

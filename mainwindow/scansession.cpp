@@ -332,18 +332,19 @@ Item MainWindow::ScanSession::SubfolderItem(std::size_t i, const vorlund::Folder
     return child;
 }
 
+bool MainWindow::ScanSession::WaitForTotal(std::size_t i)
+{
+    StageClock clock(&ScanStages::totals);
+    return WaitFor([this, i] { return m_scan.TotalsDone() > i; });
+}
+
 bool MainWindow::ScanSession::AddSubfolders()
 {
     const vorlund::IndexList& subfolders = m_scan.Subfolders();
     m_firstSubfolder = m_window.NextId();
     for (std::size_t i = 0; i < subfolders.size(); ++i)
     {
-        bool done;
-        {
-            StageClock clock(&ScanStages::totals);
-            done = WaitFor([this, i] { return m_scan.TotalsDone() > i; });
-        }
-        if (!done)
+        if (!WaitForTotal(i))
             return false;
         const vorlund::FolderTotal total = m_scan.SubfolderTotal(i);
         const Item child = SubfolderItem(i, total);

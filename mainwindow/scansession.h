@@ -79,6 +79,9 @@ private:
     bool PrepareItems();
     // Measures the names of the rows just added (unless they were, ahead).
     void MeasureNewRows();
+    // Processes the window's events until subfolder `i` has its total
+    // (true) or the scan is stopped (false).
+    bool WaitForTotal(std::size_t i);
     bool AddSubfolders();
     bool AddFiles();
     // The row of subfolder `i` as its total `total` makes it.
