@@ -20,11 +20,19 @@
 // listed and the process's peak resident memory in KB.
 // vorlund-gui-bench --start FOLDER: one Start on FOLDER, as "seconds: S",
 // and where its time went.
+// vorlund-gui-bench --visits TREE RUNS: Start on TREE, then three first
+// visits down its largest subfolders, warm and with the page cache dropped
+// after the Start (as root): how soon every row of each is on the list with
+// a figure, how soon its count has ended, and the longest hold of the
+// window's loop meanwhile.
+// vorlund-gui-bench --kept TREE: Start on TREE, then what the window keeps
+// of the folders its walk found, a folder.
 // vorlund-gui-bench --live FOLDER: Start on FOLDER with the page cache
 // dropped first (as root), twice: once to its end, printing the longest
 // wait of the window's event loop and the progress updates; once stopped
 // with Escape after a second, printing how long the window took to answer.
 #include "core/walk/foldertotal.h"
+#include "core/walk/foldertree.h"
 #include "mainwindow/listctrl/inventorylistctrl.h"
 #include "mainwindow/mainwindow.h"
 
@@ -250,6 +258,139 @@ bool DropCaches()
 
 } // namespace
 
+// One first visit: how soon every row of the folder was on the list with a
+// figure, how soon the visit ended (its count whole), and the longest time
+// the window's loop went unserved meanwhile.
+struct Visit
+{
+    double rows = 0, end = 0, hold = 0;
+};
+
+// The row of the largest subfolder of the level shown, -1 when it has none.
+long LargestSubfolder(MainWindow* window)
+{
+    InventoryListCtrl* list = window->ListCtrl();
+    long largest = -1;
+    std::uint64_t most = 0;
+    for (long row = 0; row < list->RowCount(); ++row)
+    {
+        const Item* item = window->Items().Find(list->RowData(row));
+        if (list->RowName(row) == wxT("..") || !item || !item->isFolder)
+            continue;
+        if (largest < 0 || item->size > most)
+            largest = row, most = item->size;
+    }
+    return largest;
+}
+
+// Opens the row `row` (a folder not yet opened) and times it: the ticks of
+// the window's loop see the rows come, and the first that finds them all,
+// none of them still counting, is when they were all there.
+Visit FirstVisit(MainWindow* window, long row)
+{
+    InventoryListCtrl* list = window->ListCtrl();
+    struct Seen
+    {
+        double at;
+        long rows;
+        bool counting;
+    };
+    std::vector<Seen> seen;
+    const auto start = std::chrono::steady_clock::now();
+    LoopWatch watch([&](double) {
+        bool counting = false;
+        for (long r = 0; r < list->RowCount() && !counting; ++r)
+            counting = list->RowSize(r).StartsWith(wxT("counting"));
+        seen.push_back({std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                            .count(),
+                        list->RowCount(), counting});
+    });
+    Visit visit;
+    visit.end = Seconds([&] {
+        Activate(window, row);
+        Settle();
+    });
+    watch.Stop();
+    visit.hold = watch.longest;
+    visit.rows = visit.end;
+    for (const Seen& at : seen)
+        if (at.rows == list->RowCount() && !at.counting)
+        {
+            visit.rows = std::min(visit.rows, at.at);
+            break;
+        }
+    return visit;
+}
+
+// Start on `tree`, then three first visits down its largest subfolders,
+// the page cache dropped after the Start where `cold` (and where it can
+// be); prints each visit's figures, and answers them.
+std::vector<Visit> FirstVisits(const std::string& tree, bool cold)
+{
+    MainWindow* window = NewWindow();
+    window->DirPicker()->SetPath(wxString::FromUTF8(tree));
+    Press(window);
+    Settle();
+    if (cold)
+        DropCaches();
+    std::vector<Visit> visits;
+    for (int depth = 0; depth < 3; ++depth)
+    {
+        const long row = LargestSubfolder(window);
+        if (row < 0)
+            break;
+        visits.push_back(FirstVisit(window, row));
+    }
+    delete window;
+    return visits;
+}
+
+// What Start on `tree` keeps of the folders its walk found.
+int Kept(const std::string& tree)
+{
+    MainWindow* window = NewWindow();
+    window->DirPicker()->SetPath(wxString::FromUTF8(tree));
+    Press(window);
+    Settle();
+    std::size_t folders = 0;
+    const std::size_t bytes = window->Items().KeptBytes(folders);
+    std::printf("kept after Start: %zu folders in %zu KB, %.1f bytes a folder with its name, "
+                "%zu of them beyond it (target <= 64)\n",
+                folders, bytes / 1024, folders ? static_cast<double>(bytes) / folders : 0.0,
+                vorlund::FolderTree::kFolderBytes);
+    delete window;
+    return 0;
+}
+
+int Visits(const std::string& tree, int runs)
+{
+    for (const bool cold : {false, true})
+    {
+        if (cold && !DropCaches())
+        {
+            std::printf("cold: skipped (the page cache cannot be dropped here)\n");
+            continue;
+        }
+        std::vector<std::vector<double>> rows(3), ends(3), holds(3);
+        for (int run = 0; run < runs; ++run)
+        {
+            const std::vector<Visit> visits = FirstVisits(tree, cold);
+            for (std::size_t i = 0; i < visits.size() && i < 3; ++i)
+            {
+                rows[i].push_back(visits[i].rows);
+                ends[i].push_back(visits[i].end);
+                holds[i].push_back(visits[i].hold);
+            }
+        }
+        for (std::size_t i = 0; i < 3 && !rows[i].empty(); ++i)
+            std::printf("%s, visit %zu: every row with a figure %.3f s, the count ended %.3f s, "
+                        "longest hold %.0f ms (medians of %zu)\n",
+                        cold ? "cold" : "warm", i + 1, Median(rows[i]), Median(ends[i]),
+                        Median(holds[i]) * 1000, rows[i].size());
+    }
+    return 0;
+}
+
 int Live(const std::string& folder)
 {
     const bool cold = DropCaches();
@@ -390,13 +531,17 @@ int main(int argc, char** argv)
 {
     const bool memory = argc == 3 && std::string(argv[1]) == "--memory";
     const bool live = argc == 3 && std::string(argv[1]) == "--live";
+    const bool visits = argc == 4 && std::string(argv[1]) == "--visits";
+    const bool kept = argc == 3 && std::string(argv[1]) == "--kept";
     const bool once = argc == 3 && std::string(argv[1]) == "--start";
     const bool shapes = argc == 5 && std::string(argv[1]) == "--shapes";
-    if (argc != 4 && !memory && !live && !once && !shapes)
+    if (argc != 4 && !memory && !live && !once && !shapes && !visits && !kept)
     {
         std::fprintf(stderr, "usage: vorlund-gui-bench TREE DATADIR RUNS\n"
                              "       vorlund-gui-bench --memory FOLDER\n"
                              "       vorlund-gui-bench --live FOLDER\n"
+                             "       vorlund-gui-bench --visits TREE RUNS\n"
+                             "       vorlund-gui-bench --kept TREE\n"
                              "       vorlund-gui-bench --start FOLDER\n"
                              "       vorlund-gui-bench --shapes VORLUND_TOTAL DATADIR RUNS\n");
         return 1;
@@ -411,6 +556,10 @@ int main(int argc, char** argv)
         return Memory(argv[2]);
     if (live)
         return Live(argv[2]);
+    if (visits)
+        return Visits(argv[2], std::max(1, std::atoi(argv[3])));
+    if (kept)
+        return Kept(argv[2]);
     if (once)
     {
         ScanStages stages;

@@ -165,6 +165,14 @@ for shape in camera-200k scripts-200k; do
 done
 
 echo
+echo "== First visits after a Start on the benchmark tree, down its largest subfolders, $runs runs =="
+# Targets: every row with a figure within 0.05 s warm and 0.2 s with the
+# page cache dropped after the Start; the count's end no later than a visit
+# that counts before it shows; the loop held at most 100 ms.
+"$build/bench/vorlund-gui-bench" --kept "$tree"
+"$build/bench/vorlund-gui-bench" --visits "$tree" "$runs"
+
+echo
 echo "== The window during a Start on the benchmark tree, the page cache dropped first =="
 "$build/bench/vorlund-gui-bench" --live "$tree"
 

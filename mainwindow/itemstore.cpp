@@ -42,6 +42,18 @@ void ItemStore::SetKnown(ItemId id, std::uint32_t tree, vorlund::FolderTree::Nod
     m_known[id] = KnownNode{tree, node};
 }
 
+std::size_t ItemStore::KeptBytes(std::size_t& folders) const
+{
+    std::size_t bytes = 0;
+    folders = 0;
+    for (const auto& kept : m_trees)
+    {
+        bytes += kept.first->Bytes();
+        folders += kept.first->size();
+    }
+    return bytes;
+}
+
 bool ItemStore::KnownFolder(ItemId id, Known& known) const
 {
     const auto found = m_known.find(id);

@@ -160,6 +160,9 @@ public:
         ItemId countedFor;
     };
     bool KnownFolder(ItemId id, Known& known) const;
+    // The memory the kept trees take, and in `folders` how many folders
+    // they hold.
+    std::size_t KeptBytes(std::size_t& folders) const;
 
 private:
     // In blocks that never move: a million items cost no copying, and a

@@ -12,6 +12,8 @@ const std::uint8_t kLink = 2;
 
 } // namespace
 
+const std::size_t FolderTree::kFolderBytes = sizeof(FolderTree::Entry);
+
 FolderTree::FolderTree() = default;
 FolderTree::~FolderTree() = default;
 
@@ -139,10 +141,7 @@ std::unordered_map<std::string_view, FolderTree::Node> FolderTree::ChildrenByNam
 
 std::size_t FolderTree::Bytes() const
 {
-    std::size_t bytes = 0;
-    for (unsigned k = 0; k < kSegments && m_segments[k]; ++k)
-        bytes += (std::size_t(1) << (k + kFirstBits)) * sizeof(Entry);
-    return bytes + m_names.Bytes();
+    return m_size * sizeof(Entry) + m_names.Bytes();
 }
 
 } // namespace vorlund

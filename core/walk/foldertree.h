@@ -32,6 +32,8 @@ class FolderTree
 public:
     typedef std::uint32_t Node;
     static constexpr Node kNone = ~Node{0};
+    // What a folder takes beyond its name.
+    static const std::size_t kFolderBytes;
 
     FolderTree();
     ~FolderTree();
@@ -75,7 +77,9 @@ public:
     // The folders below `parent`, by their names (which point into the
     // tree).
     std::unordered_map<std::string_view, Node> ChildrenByName(Node parent) const;
-    // Memory the tree takes, its names included.
+    // Memory the tree's folders take, their names included. (A segment's
+    // room for folders to come is never written until they come, and so
+    // takes no memory.)
     std::size_t Bytes() const;
 
 private:
