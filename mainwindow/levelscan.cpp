@@ -93,28 +93,31 @@ void MainWindow::FinishLevel(ItemId folderId, const LevelFigures& level)
         folder.size = level.total;
         folder.complete = level.complete;
     }
-    m_items.SetHiddenLeftOut(folderId, level.hiddenLeftOut);
-    m_items.SetLevelReasons(folderId, level.reasons);
     if (!folder.isLink)
         m_items.SetError(folderId, level.reasons.empty() ? 0 : level.reasons.front());
-    m_listCtrl->FitColumns();
+    ShowLevel(folderId, level);
     m_listCtrl->NameFit().Keep(folderId);
-    m_listCtrl->Update();
-    WriteSummary(folderId, folder.children.size(), level.total, level.complete);
-    FocusFirstRow();
 }
 
 void MainWindow::LeaveUnconfirmed(ItemId folderId, const LevelFigures& level)
 {
     // Its figure in the level above stays what that walk found.
-    Item& folder = *m_items.Find(folderId);
-    folder.levelComplete = level.complete;
+    m_items.Find(folderId)->levelComplete = level.complete;
+    ShowLevel(folderId, level);
+}
+
+// The level's rows are all in the list: its figures to the store, the list
+// fitted and painted, the summary written; the focus on the first row,
+// unless the rows had it during the count.
+void MainWindow::ShowLevel(ItemId folderId, const LevelFigures& level)
+{
     m_items.SetHiddenLeftOut(folderId, level.hiddenLeftOut);
     m_items.SetLevelReasons(folderId, level.reasons);
     m_listCtrl->FitColumns();
     m_listCtrl->Update();
-    WriteSummary(folderId, folder.children.size(), level.total, level.complete);
-    FocusFirstRow();
+    WriteSummary(folderId, m_items.Find(folderId)->children.size(), level.total, level.complete);
+    if (!level.shownDuringCount)
+        FocusFirstRow();
 }
 
 void MainWindow::ReportNotOpened(const wxString& path, int error)

@@ -60,6 +60,9 @@ struct LevelFigures
     bool complete = true;
     std::vector<int> reasons;
     std::size_t hiddenLeftOut = 0;
+    // The rows were shown, and the focus given to them, while the level was
+    // counted: the row the user has moved to stays current.
+    bool shownDuringCount = false;
 };
 
 // Where a scan's time goes, in seconds, stage by stage. GetContent adds to
@@ -226,6 +229,7 @@ private:
     // The level, shown from earlier figures, was stopped before they were
     // all confirmed: it stays as shown, the folder unscanned.
     void LeaveUnconfirmed(ItemId folderId, const LevelFigures& level);
+    void ShowLevel(ItemId folderId, const LevelFigures& level);
     // The box of a folder that could not be opened, with the system's
     // reason (`error`, errno or its code on Windows) when there is one.
     void ReportNotOpened(const wxString& path, int error);

@@ -54,7 +54,7 @@ public:
     LevelFigures Figures() const
     {
         return {m_levelTotal, m_levelReadWhole && m_incompleteRows == 0, m_reasons,
-                m_scan.HiddenLeftOut()};
+                m_scan.HiddenLeftOut(), m_rowsShown};
     }
 
     // Asks the scan to stop; Run returns soon after with Stopped.

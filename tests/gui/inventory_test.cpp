@@ -1664,6 +1664,20 @@ TEST_F(RecountTest, EscapeLeavesTheEarlierFiguresMarkedAndOpeningAgainCounts)
     EXPECT_EQ(List()->RowSize(List()->FindRow(wxT("a"))), wxT("15.00 MB"));
 }
 
+// The rows shown during the count may be moved in: the row moved to stays
+// current when the count ends.
+TEST_F(RecountTest, TheRowMovedToDuringTheCountStaysCurrent)
+{
+    SlowWalk(std::chrono::milliseconds(200));
+    const Snapshot shot = OpenMusic([this] {
+        List()->SetItemState(3, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED,
+                             wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+    });
+    ASSERT_TRUE(shot.taken);
+    EXPECT_FALSE(m_window->ScanStopped());
+    EXPECT_EQ(CurrentRow(), 3);
+}
+
 // ".." during the count stops it and goes back at once.
 TEST_F(RecountTest, GoingBackDuringTheCountGoesBack)
 {
