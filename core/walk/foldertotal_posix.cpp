@@ -569,13 +569,7 @@ void PosixTotal::Missed(const Place& place, const char* name, bool folder, int e
 
 FolderTree::Node PosixTotal::Keep(const Place& place, const std::vector<std::string>& subfolders)
 {
-    if (!m_tree)
-        return FolderTree::kNone;
-    std::vector<const char*> names;
-    names.reserve(subfolders.size());
-    for (const std::string& name : subfolders)
-        names.push_back(name.c_str());
-    return m_tree->Add(place.node, names.data(), names.size());
+    return m_tree ? m_tree->Add(place.node, subfolders) : FolderTree::kNone;
 }
 
 unsigned PosixTotal::Limit(FileSystemKind kind) const

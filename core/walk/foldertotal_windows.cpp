@@ -215,13 +215,10 @@ private:
         if (!m_tree)
             return FolderTree::kNone;
         std::vector<std::string> names;
-        std::vector<const char*> pointers;
         names.reserve(subfolders.size());
         for (const std::wstring& name : subfolders)
             names.push_back(Wtf8FromUtf16(std::u16string(name.begin(), name.end())));
-        for (const std::string& name : names)
-            pointers.push_back(name.c_str());
-        return m_tree->Add(node, pointers.data(), pointers.size());
+        return m_tree->Add(node, names);
     }
 
     bool Stopped() const { return m_control && m_control->Stopped(); }

@@ -1,5 +1,8 @@
 #include "core/walk/foldertree.h"
 
+#include <functional>
+#include <thread>
+
 
 namespace vorlund
 {
@@ -14,31 +17,63 @@ const std::uint8_t kLink = 2;
 
 const std::size_t FolderTree::kFolderBytes = sizeof(FolderTree::Entry);
 
-FolderTree::FolderTree() = default;
-FolderTree::~FolderTree() = default;
-
-void FolderTree::Grow(std::size_t count)
+namespace
 {
-    const std::size_t end = m_size + count;
-    for (unsigned k = 0; k < kSegments; ++k)
+
+std::size_t SegmentNodes(unsigned k, unsigned firstBits)
+{
+    return std::size_t(1) << (k + firstBits);
+}
+
+} // namespace
+
+FolderTree::FolderTree() = default;
+
+FolderTree::~FolderTree()
+{
+    for (unsigned k = 0; k < m_segmentsMade; ++k)
     {
-        const std::size_t first = (std::size_t(1) << (k + kFirstBits)) - (std::size_t(1) << kFirstBits);
-        if (first >= end)
-            break;
-        if (!m_segments[k])
-            m_segments[k].reset(new Entry[std::size_t(1) << (k + kFirstBits)]);
+        const std::size_t bytes = SegmentNodes(k, kFirstBits) * sizeof(Entry);
+        if (bytes < kShortListBytes)
+            ::operator delete(m_segments[k]);
+        else
+            GiveBackChunks(m_segments[k], (bytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes);
     }
 }
 
-FolderTree::Node FolderTree::Add(Node parent, const char* const* names, std::size_t count)
+void FolderTree::Grow(std::size_t end)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Grow(count);
-    const Node first = static_cast<Node>(m_size);
+    if (end <= m_capacity.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(m_growing);
+    while (end > m_capacity.load(std::memory_order_relaxed))
+    {
+        // A long tree's segments come in chunks, whose pages are taken in
+        // large ones: written by the walk's threads as they come.
+        const unsigned k = m_segmentsMade;
+        const std::size_t bytes = SegmentNodes(k, kFirstBits) * sizeof(Entry);
+        void* memory = bytes < kShortListBytes
+                           ? ::operator new(bytes)
+                           : TakeChunks((bytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes);
+        m_segments[k] = static_cast<Entry*>(memory); // each written before it is read
+        m_segmentsMade = k + 1;
+        m_capacity.store(m_capacity.load(std::memory_order_relaxed) + SegmentNodes(k, kFirstBits),
+                         std::memory_order_release);
+    }
+}
+
+template <typename MakeName>
+FolderTree::Node FolderTree::AddNamed(Node parent, std::size_t count, const MakeName& name)
+{
+    const std::size_t at = m_size.fetch_add(count, std::memory_order_relaxed);
+    Grow(at + count);
+    Shard& shard =
+        m_shards[std::hash<std::thread::id>()(std::this_thread::get_id()) % kShards];
+    std::lock_guard<std::mutex> lock(shard.mutex);
     for (std::size_t i = 0; i < count; ++i)
     {
-        Entry& entry = At(static_cast<Node>(m_size + i));
-        entry.name = m_names.Add(names[i]);
+        Entry& entry = At(static_cast<Node>(at + i));
+        entry.name = name(shard.names, i);
         entry.bytes.store(0, std::memory_order_relaxed);
         entry.parent = parent;
         entry.firstChild = kNone;
@@ -47,7 +82,7 @@ FolderTree::Node FolderTree::Add(Node parent, const char* const* names, std::siz
         entry.error.store(0, std::memory_order_relaxed);
         entry.flags.store(0, std::memory_order_relaxed);
     }
-    m_size += count;
+    const Node first = static_cast<Node>(at);
     if (parent != kNone && count > 0)
     {
         Entry& above = At(parent);
@@ -57,14 +92,27 @@ FolderTree::Node FolderTree::Add(Node parent, const char* const* names, std::siz
     return first;
 }
 
+FolderTree::Node FolderTree::Add(Node parent, const char* const* names, std::size_t count)
+{
+    return AddNamed(parent, count,
+                    [&](NameBlocks& blocks, std::size_t i) { return blocks.Add(names[i]); });
+}
+
+FolderTree::Node FolderTree::Add(Node parent, const std::vector<std::string>& names)
+{
+    return AddNamed(parent, names.size(), [&](NameBlocks& blocks, std::size_t i) {
+        return blocks.Add(names[i].c_str(), names[i].size());
+    });
+}
+
 void FolderTree::SetOpened(Node node)
 {
-    At(node).flags.fetch_or(kOpened, std::memory_order_relaxed);
+    At(node).flags.store(kOpened, std::memory_order_relaxed);
 }
 
 void FolderTree::SetLink(Node node)
 {
-    At(node).flags.fetch_or(kLink, std::memory_order_relaxed);
+    At(node).flags.store(kLink, std::memory_order_relaxed);
 }
 
 void FolderTree::Count(Node node, std::uint64_t bytes)
@@ -85,7 +133,7 @@ void FolderTree::Close()
 {
     // Every node comes after its parent: from the last one up, each adds
     // what it holds to its parent, and is whole when it does.
-    for (std::size_t i = m_size; i-- > 0;)
+    for (std::size_t i = size(); i-- > 0;)
     {
         Entry& entry = At(static_cast<Node>(i));
         if (entry.parent == kNone)
@@ -141,7 +189,10 @@ std::unordered_map<std::string_view, FolderTree::Node> FolderTree::ChildrenByNam
 
 std::size_t FolderTree::Bytes() const
 {
-    return m_size * sizeof(Entry) + m_names.Bytes();
+    std::size_t names = 0;
+    for (const Shard& shard : m_shards)
+        names += shard.names.Bytes();
+    return size() * sizeof(Entry) + names;
 }
 
 } // namespace vorlund

@@ -46,8 +46,10 @@ public:
     // the folders asked about); answers the node of the first, the others
     // following it. A folder's subfolders are added once, together.
     Node Add(Node parent, const char* const* names, std::size_t count);
+    Node Add(Node parent, const std::vector<std::string>& names);
     // The folder `node` was opened and read (a link to a folder, which is
-    // counted by its own length and never read, is marked a link).
+    // counted by its own length and never read, is marked a link): each
+    // said once, by the one thread that reads the folder (or makes it).
     void SetOpened(Node node);
     void SetLink(Node node);
     // Counts `bytes` of the entries directly in `node`.
@@ -61,7 +63,7 @@ public:
     // Sums every folder's total from its own entries and those below it.
     void Close();
 
-    std::size_t size() const { return m_size; }
+    std::size_t size() const { return m_size.load(std::memory_order_relaxed); }
     const char* Name(Node node) const { return At(node).name; }
     Node Parent(Node node) const { return At(node).parent; }
     Node FirstChild(Node node) const { return At(node).firstChild; }
@@ -105,13 +107,29 @@ private:
         const unsigned top = 63 - static_cast<unsigned>(__builtin_clzll(shifted));
         return m_segments[top - kFirstBits][shifted - (std::uint64_t(1) << top)];
     }
-    // Makes room for `count` nodes from m_size on; lock held.
-    void Grow(std::size_t count);
+    // Makes room for the nodes below `end`.
+    void Grow(std::size_t end);
+    // Adds `count` folders below `parent`, name(names, i) keeping the name
+    // of the i-th in `names`, the name blocks of the calling thread's shard.
+    template <typename MakeName>
+    Node AddNamed(Node parent, std::size_t count, const MakeName& name);
 
-    std::mutex m_mutex; // adding nodes and names
-    std::unique_ptr<Entry[]> m_segments[kSegments];
-    std::size_t m_size = 0;
-    NameBlocks m_names;
+    // The nodes are handed out by one count, without a lock; the segments
+    // are made under a lock, the few times the count outgrows them; the
+    // names go to the blocks of one of a few shards, by the thread, each
+    // under a lock of its own, so that the walk's threads seldom wait.
+    std::atomic<std::size_t> m_size{0};
+    std::atomic<std::size_t> m_capacity{0}; // of the segments made
+    std::mutex m_growing;
+    unsigned m_segmentsMade = 0;
+    Entry* m_segments[kSegments] = {};
+    static const unsigned kShards = 8;
+    struct Shard
+    {
+        std::mutex mutex;
+        NameBlocks names;
+    };
+    Shard m_shards[kShards];
 };
 
 // What a walk keeps: the tree, and the node of each folder it is asked
