@@ -141,7 +141,7 @@ void MainWindow::WriteSummary(ItemId folderId, size_t count, std::uint64_t total
     const Item* folder = m_items.Find(folderId);
     const bool unconfirmed = folder && !folder->scanned && !folder->children.empty();
     if (unconfirmed)
-        m_summaryTail += wxT(" (stopped before the count ended: ~ marks earlier figures)");
+        m_summaryTail += wxT(" (count stopped: ~ marks earlier figures)");
     // Hidden entries left out are never silent: a folder whose space is all
     // in hidden entries would otherwise read as empty.
     const std::size_t hidden = m_items.HiddenLeftOut(folderId);

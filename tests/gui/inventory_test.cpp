@@ -1651,7 +1651,7 @@ TEST_F(RecountTest, EscapeLeavesTheEarlierFiguresMarkedAndOpeningAgainCounts)
     ASSERT_NE(a, -1);
     EXPECT_EQ(List()->RowSize(a), wxT("~ 5.00 MB"));
     EXPECT_FALSE(List()->RowNote(a).empty());
-    EXPECT_TRUE(Summary().Contains(wxT("stopped before the count ended"))) << Summary();
+    EXPECT_TRUE(Summary().Contains(wxT("(count stopped: ~ marks earlier figures)"))) << Summary();
 
     // ".." and back: the level shows as it was left; opening it counts.
     NormalWalk();
