@@ -90,14 +90,16 @@ void MainWindow::OnCharHook(wxKeyEvent& event)
                       (key == WXK_UP && event.GetModifiers() == wxMOD_ALT);
     if (Scanning())
     {
-        // Escape stops; in rows shown while they are counted again, Enter
-        // and going back stop first (OnListctrlItemActivated, GoBack).
+        // Escape stops; going back stops too (GoBackDuringScan); in rows
+        // shown while they are counted again Enter stops first, then opens
+        // (OnListctrlItemActivated).
+        const bool inList = m_listCtrl->HasKeyFocus() &&
+                            (m_session->RowsShown() || m_session->BelowStart());
         if (key == WXK_ESCAPE)
             StopScan();
-        else if (m_session->RowsShown() && m_listCtrl->HasKeyFocus() && back)
-            m_session->StopThen([this] { GoBack(); });
-        else if (!(m_session->RowsShown() && m_listCtrl->HasKeyFocus() && enter &&
-                   ActivateCurrentRow()))
+        else if (inList && back)
+            GoBackDuringScan();
+        else if (!(inList && enter && ActivateCurrentRow()))
             event.Skip(); // a focused Stop or Quit button's own, or the list's
         return;
     }
@@ -138,12 +140,29 @@ void MainWindow::OnListctrlItemActivated(wxListEvent& event)
     if (Scanning())
     {
         // Rows shown while they are counted again: the count stops first,
-        // and the row is opened once the level stands as shown.
+        // and the row is opened once the level stands as shown. Else only
+        // the ".." row acts.
         if (m_session->RowsShown())
             m_session->StopThen([this, row] { ActivateRow(row); });
+        else if (m_session->BelowStart() && m_listCtrl->OwnRow(row))
+            GoBackDuringScan();
         return;
     }
     ActivateRow(row);
+}
+
+// Going back while a subfolder's level is scanned: the scan stops, and
+// once it has, the parent is shown with the folder left as the current
+// row. A stopped first count shows the parent by itself; a level that
+// stays shown (its rows shown at once, or its count ended meanwhile) goes
+// back as ever.
+void MainWindow::GoBackDuringScan()
+{
+    const ItemId level = m_shownId;
+    m_session->StopThen([this, level] {
+        if (m_shownId == level)
+            GoBack();
+    });
 }
 
 void MainWindow::ActivateRow(long row)

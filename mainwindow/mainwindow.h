@@ -198,6 +198,8 @@ private:
     // What activating the list's row `row` does: opens a folder (or goes
     // back, for ".."), or shows a file's details.
     void ActivateRow(long row);
+    // ".." or a going-back key while a subfolder's level is scanned.
+    void GoBackDuringScan();
     void ShowFileDetails(ItemId id);
     // The summary line for a width: the path shortened in the middle so
     // that the count and the total stay in view.

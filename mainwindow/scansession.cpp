@@ -96,8 +96,9 @@ public:
         if (IsKey(type) && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE)
             return Event_Skip;
         // Rows shown while they are counted again may be moved in, and
-        // opened or gone back from, which stops the count first.
-        if (m_session.RowsShown() && InList(event))
+        // opened or gone back from, which stops the count first; a
+        // subfolder's level may be gone back from at any moment.
+        if ((m_session.RowsShown() || m_session.BelowStart()) && InList(event))
             return Event_Skip;
         if ((IsKey(type) || IsClick(type)) && OnButtons(event))
             return Event_Skip;
@@ -144,6 +145,7 @@ MainWindow::ScanSession::ScanSession(MainWindow& window, ItemId folderId, unsign
 {
     // A folder an earlier walk opened, and walked: what it found below can
     // be shown at once (a link to a folder is walked by no one).
+    m_belowStart = window.m_items.Find(folderId)->parentId != folderId;
     m_knows = window.m_items.KnownFolder(folderId, m_known) &&
               m_known.tree->Opened(m_known.node) && !m_known.tree->IsLink(m_known.node);
     if (!wxEventLoopBase::GetActive())

@@ -65,6 +65,9 @@ public:
     // again: the user may move in them, and go back or open a row, which
     // first stops the count (StopThen).
     bool RowsShown() const { return m_rowsShown; }
+    // Whether the level is a subfolder's, under its ".." row: going back
+    // stops the scan, and a stopped visit shows the parent (Run's Stopped).
+    bool BelowStart() const { return m_belowStart; }
     // Stops, and does `then` once Run has returned and the window's
     // handler that ran the scan has too.
     void StopThen(std::function<void()> then);
@@ -146,6 +149,7 @@ private:
     ItemId m_firstSubfolder = 0; // the item of the level's first subfolder
     unsigned m_subfolderRow = 0; // and its row
     bool m_rowsShown = false;
+    bool m_belowStart = false;
     std::function<void()> m_then; // to do once the session has ended
     std::chrono::steady_clock::time_point m_lastTurn;     // of the event loop
     std::chrono::steady_clock::time_point m_lastProgress; // its text shown

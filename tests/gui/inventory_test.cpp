@@ -851,12 +851,8 @@ TEST_F(InventoryTest, TypedPathIsWhatStartScans)
 TEST_F(InventoryTest, LinkToAFolderDrillsIntoItsTarget)
 {
     m_tree.File("top/real/inside", 50);
-#ifdef _WIN32
-    if (!m_tree.TryLink("top/link", "real", true))
+    if (!m_tree.FolderLink("top/link", "real"))
         GTEST_SKIP() << "symbolic links cannot be made here";
-#else
-    m_tree.Link("top/link", "real");
-#endif
     Start(m_tree.Path("top"));
 
     // The link's row and the level count the link's own length, not its
@@ -1465,12 +1461,8 @@ TEST_F(LiveScanTest, StoppedDrillDownGoesBackToTheParent)
 {
     m_tree.File("target/deeper/g", 10);
     m_tree.File("target/f", 5);
-#ifdef _WIN32
-    if (!m_tree.TryLink("top/link", m_tree.Path("target"), true))
+    if (!m_tree.FolderLink("top/link", m_tree.Path("target")))
         GTEST_SKIP() << "symbolic links cannot be made here";
-#else
-    m_tree.Link("top/link", m_tree.Path("target"));
-#endif
     Start(m_top);
     const std::vector<wxString> before = Names();
     const wxString summary = Summary();
@@ -1501,6 +1493,55 @@ TEST_F(LiveScanTest, StoppedDrillDownGoesBackToTheParent)
     Open(wxT("link"));
     EXPECT_EQ(Names(), (std::vector<wxString>{wxT(".."), wxT("deeper"), wxT("f")}));
     EXPECT_TRUE(ItemAt(id).scanned);
+}
+
+// ".." and BackSpace while a subfolder is counted for the first time (a
+// link's target, one level down): the count stops and the level above is
+// shown once, with the folder left as the current row.
+TEST_F(LiveScanTest, GoingBackDuringAFirstCountGoesBackOneLevel)
+{
+    m_tree.File("target/deeper/g", 10);
+    if (!m_tree.FolderLink("top/d0/link", m_tree.Path("target")))
+        GTEST_SKIP() << "symbolic links cannot be made here";
+    Start(m_top);
+    Open(wxT("d0"));
+    const ItemId d0 = m_window->ShownFolder();
+    ASSERT_NE(d0, 0);
+    const std::vector<wxString> rows = Names();
+    struct Way
+    {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Way ways[] = {
+        {"the .. row", [this] { Activate(0); }},
+        {"BackSpace", [this] {
+             List()->TakeFocus();
+             wxKeyEvent key(wxEVT_CHAR_HOOK);
+             key.m_keyCode = WXK_BACK;
+             key.SetEventObject(wxWindow::FindFocus());
+             m_window->GetEventHandler()->ProcessEvent(key);
+         }},
+    };
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        SlowWalk(std::chrono::milliseconds(0), true);
+        Ticker ticker([&](int tick) {
+            if (tick == 5 && m_window->Scanning())
+                way.press();
+        });
+        Open(wxT("link"));
+        ticker.Stop();
+        wxTheApp->Yield(true);
+        EXPECT_TRUE(m_window->ScanStopped());
+        EXPECT_EQ(m_window->ShownFolder(), d0);
+        EXPECT_EQ(Names(), rows);
+        EXPECT_EQ(List()->RowName(CurrentRow()), wxT("link"));
+        EXPECT_EQ(Picker(), wxString::FromUTF8(m_tree.Path("top/d0")));
+        NormalWalk();
+        *m_release = false;
+    }
 }
 
 // The rows of a level as they are while it is counted again, taken at the

@@ -22,6 +22,9 @@ public:
     void File(const std::string& relative, unsigned long long length) const;
     void Link(const std::string& relative, const std::string& target) const;
     void Fifo(const std::string& relative) const;
+    // A symbolic link to a folder; answers whether it could be made (on
+    // Windows it takes a privilege, and Wine makes none: the test skips).
+    bool FolderLink(const std::string& relative, const std::string& target) const;
     // A chain of `depth` nested folders named `name`, each holding a file of
     // `fileLength` bytes; made relative to descriptors, so it may be deeper
     // than any path the kernel accepts.

@@ -158,6 +158,12 @@ void TempTree::Link(const std::string& relative, const std::string& target) cons
         ADD_FAILURE() << "symlink " << relative << ": " << std::strerror(errno);
 }
 
+bool TempTree::FolderLink(const std::string& relative, const std::string& target) const
+{
+    Link(relative, target);
+    return true;
+}
+
 void TempTree::Fifo(const std::string& relative) const
 {
     Folder(Parent(relative));

@@ -137,6 +137,11 @@ bool TempTree::TryLink(const std::string& relative, const std::string& target,
            GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool TempTree::FolderLink(const std::string& relative, const std::string& target) const
+{
+    return TryLink(relative, target, true);
+}
+
 void TempTree::Fifo(const std::string& relative) const
 {
     ADD_FAILURE() << "no fifos on Windows: " << relative;
