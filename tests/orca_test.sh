@@ -57,18 +57,30 @@ pids+=($pid)
 id=$(wait_for_window "$pid" "$VORLUND_TITLE") || { fail "the window did not appear"; finish; }
 wait_until 10 has_focus "$id" || xdotool windowactivate --sync "$id"
 sleep 1 # Orca says the window and the field
+# said_lines: how many phrases Orca has said so far.
+said_lines() { grep -a -c 'SPEECH OUTPUT:' "$work/orca.log" 2>/dev/null; }
+# quiet: Orca has said nothing new for a second (on a loaded machine it
+# echoes the typed characters late, into the first step).
+quiet() {
+    local before
+    before=$(said_lines)
+    sleep 1
+    [ "$(said_lines)" = "$before" ]
+}
 # The steps, each marked by the time of its key in Orca's clock.
 now() { date +%H:%M:%S.%6N; }
 marks=()
-# step KEY...: presses the keys, then gives Orca time to say everything.
+# step KEY...: presses the keys, then gives Orca time to say everything:
+# at least 2.5 s, the last of them silent.
 step() {
     marks+=("$(now)")
     xdotool key --clearmodifiers "$@"
-    sleep 2.5
+    sleep 1.5
+    wait_until 30 quiet
 }
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "$docs"
-sleep 1
+wait_until 30 quiet
 step Return    # Start: docs, Photos first
 step Down      # Music
 step Return    # into Music: ".." current
