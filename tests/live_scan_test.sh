@@ -23,7 +23,9 @@ trap 'kill "${pids[@]}" 2>/dev/null; chmod -R u+rwx "$work"; rm -rf "$work"' EXI
 # Each folder read takes 1 s. The subfolders of a level are walked at once:
 # Start on the tree takes about 2 s (A and B side by side, then their
 # subfolders side by side), a drill-down into A 2 s (its subfolders side by
-# side, then the one below A/3).
+# side, then the one below A/3). Start on the deep tree shows Q's row after
+# about 1 s and goes on for 7 s, down D's chain of folders: Stop is clicked
+# while the scan surely runs, however loaded the machine.
 export VORLUND_TEST_FOLDER_DELAY_MS=1000
 # How soon the program must end once closed; a sanitizer's leak check at
 # the end of the process takes its own time on top.
@@ -41,6 +43,11 @@ truncate -s 5G "$tree/disk.iso"
 mkdir -p "$tree/A/3/closed"
 truncate -s 1G "$tree/A/3/closed/unseen.img"
 chmod 000 "$tree/A/3/closed"
+deep=$work/deep
+mkdir -p "$deep/Q" "$deep/D/1/2/3/4/5/6"
+truncate -s 2G "$deep/Q/part.img"
+truncate -s 1G "$deep/D/1/2/3/4/5/6/part.img"
+truncate -s 5G "$deep/disk.iso"
 
 GO_BACK=128,0,0 FOLDER_1_10GB=160,0,0 FILE_OVER_1GB=0,0,255 FOLDER_UNDER_1GB=65,131,106
 
@@ -65,35 +72,37 @@ list_empty() { list_lacks "$FOLDER_1_10GB" && list_lacks "$FILE_OVER_1GB"; }
 summary_pixels() {
     window_shot "$id" -crop "$((WIDTH - 20))x20+10+$((HEIGHT - 75))" +repage rgb:- 2>/dev/null | md5sum
 }
-type_tree() {
+type_tree() { # type_tree [PATH]: the tree unless PATH is given
     xdotool mousemove --window "$id" $((WIDTH * 2 / 5)) 21 click 1
     xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 15 "$tree"
+    xdotool type --delay 15 "${1:-$tree}"
 }
 click_start() { xdotool mousemove --window "$id" $((WIDTH - 60)) 36 click 1; }
 
 launch || { fail "the window did not appear"; finish; }
 pass "the window appears under openbox"
 
-# 1. Start, then Stop: the window repaints its progress meanwhile, and the
-# stopped scan leaves an empty list.
-type_tree
+# 1. Start on the deep tree, then Stop once Q's row is shown: the window
+# repaints its progress meanwhile, and the stopped scan empties the list and
+# keeps it empty.
+type_tree "$deep"
 click_start
 sleep 0.3
 before=$(summary_pixels)
-shot scanning
-sleep 1 # the first folders read, the second ones not
-if [ "$(summary_pixels)" != "$before" ]; then pass "the progress line changes during the scan"
-else fail "the progress line stayed the same during the scan"; fi
+progressed() { [ "$(summary_pixels)" != "$before" ]; }
+expect "the progress line changes during the scan" 5 scanning progressed
+expect "a subfolder's row is shown once its total is whole" 5 q_shown \
+    list_has "$FOLDER_1_10GB"
 click_start # it reads Stop
-expect "Stop leaves an empty list" 5 stopped list_empty
-sleep 2.5 # a scan taken up again would have shown rows by now
+expect "Stop empties the list" 5 stopped list_empty
+sleep 2.5 # the folder read when stopped has ended by now
 if list_empty; then pass "the list stays empty"; else fail "rows came after Stop"; fi
 
-# 2. A new Start right after, to its end; then a drill-down into A shows
+# 2. A new Start on the tree, to its end; then a drill-down into A shows
 # its rows at once, from what the Start's walk found, while A is counted
 # again (its figures marked "~"); Escape during that count leaves A shown
 # so, ".." goes back at once, and A opened again is counted again.
+type_tree
 click_start
 expect "Start after a Stop lists the folder" 10 listed at_top
 sleep 2 # to the scan's end: the screenshot shows A's row marked
