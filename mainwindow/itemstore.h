@@ -16,7 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-
 // The identifiers of a folder's children, in the order its scan recorded
 // them. A scan gives a folder's children one identifier after the other,
 // so they are held as a range.

@@ -21,35 +21,28 @@ namespace
 // Rows recorded between two looks at the window's events.
 const std::size_t kRowsAtOnce = 1024;
 
+// What the kept tree says of folder `node`, as a walk of it would say it.
+vorlund::FolderTotal KeptTotal(const vorlund::FolderTree& tree, vorlund::FolderTree::Node node)
+{
+    vorlund::FolderTotal total;
+    total.isFolder = tree.Opened(node);
+    total.bytes = tree.Bytes(node);
+    total.missed = tree.Missed(node);
+    total.missedError = tree.MissedError(node);
+    return total;
+}
+
 } // namespace
 
-Item MainWindow::ScanSession::KnownSubfolderItem(std::size_t i, vorlund::FolderTree::Node node) const
+vorlund::FolderTotal MainWindow::ScanSession::KnownFigure(std::size_t i,
+                                                          vorlund::FolderTree::Node node) const
 {
-    const vorlund::FolderListing& listing = m_scan.Listing();
-    const vorlund::FolderEntry& entry = listing.entries[m_scan.Subfolders()[i]];
-    Item child;
-    child.name = DiskName(listing.Name(entry));
-    child.isFolder = true;
-    child.isLink = entry.isLink;
-    if (entry.isLink)
-    {
-        // Its own length, which the listing has: final at once.
-        child.size = entry.size;
-        child.complete = entry.sizeKnown;
-        child.noAccess = !entry.sizeKnown;
-        return child;
-    }
+    const vorlund::FolderEntry& entry = m_scan.Listing().entries[m_scan.Subfolders()[i]];
+    if (entry.isLink) // its own length, which the listing has: final at once
+        return vorlund::LinkTotal(entry);
     if (node == vorlund::FolderTree::kNone)
-    {
-        child.counting = true; // made since: no figure yet, never 0
-        return child;
-    }
-    const vorlund::FolderTree& tree = *m_known.tree;
-    child.earlierCount = true;
-    child.size = tree.Opened(node) ? tree.Bytes(node) : 0;
-    child.complete = tree.Missed(node) == 0;
-    child.noAccess = !tree.Opened(node) && tree.Missed(node) > 0;
-    return child;
+        return vorlund::FolderTotal(); // made since: none yet
+    return KeptTotal(*m_known.tree, node);
 }
 
 bool MainWindow::ScanSession::AddAllRows()
@@ -70,11 +63,13 @@ bool MainWindow::ScanSession::AddAllRows()
             const auto found = known.find(listing.Name(subfolders[i]));
             const vorlund::FolderTree::Node node =
                 found == known.end() ? vorlund::FolderTree::kNone : found->second;
-            const Item child = KnownSubfolderItem(i, node);
-            const ItemId id = Record(child, child.complete || child.counting
-                                                ? 0
-                                                : child.isLink ? listing.entries[subfolders[i]].error
-                                                               : tree.MissedError(node));
+            const vorlund::FolderTotal figure = KnownFigure(i, node);
+            Item child = SubfolderItem(i, figure);
+            // A subfolder made since has no figure yet, never 0; the
+            // others' are the earlier walk's, until counted again.
+            child.counting = !child.isLink && node == vorlund::FolderTree::kNone;
+            child.earlierCount = !child.isLink && node != vorlund::FolderTree::kNone;
+            const ItemId id = Record(child, figure.missed == 0 ? 0 : figure.missedError);
             // A visit below goes on from what this tree knows, until the
             // level's own walk knows better.
             if (node != vorlund::FolderTree::kNone)

@@ -96,9 +96,10 @@ private:
     // Then each subfolder's figure replaced in place by its new total, in
     // order, as it comes; false when stopped before the last.
     bool ConfirmSubfolders();
-    // The item of a subfolder that no earlier walk knew, or known by the
-    // node `node` of the kept tree.
-    Item KnownSubfolderItem(std::size_t i, vorlund::FolderTree::Node node) const;
+    // What is known of subfolder `i` before it is counted again: a link's
+    // own length, the total of node `node` of the kept tree, or nothing
+    // (kNone: a subfolder no earlier walk knew).
+    vorlund::FolderTotal KnownFigure(std::size_t i, vorlund::FolderTree::Node node) const;
     // Keeps the tree the scan's walk kept, for the visits to come.
     void KeepTree();
     // Records the files [first, end) of the listing's, in its order.

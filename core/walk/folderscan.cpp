@@ -18,6 +18,16 @@ std::atomic<int> g_runningThreads{0};
 
 } // namespace
 
+FolderTotal LinkTotal(const FolderEntry& entry)
+{
+    FolderTotal total;
+    total.isFolder = true;
+    total.bytes = entry.size;
+    total.missed = entry.sizeKnown ? 0 : 1;
+    total.missedError = entry.sizeKnown ? 0 : entry.error;
+    return total;
+}
+
 struct FolderScan::State
 {
     explicit State(bool withHidden) : withHidden(withHidden), feed(withHidden) {}
@@ -127,11 +137,7 @@ void FolderScan::WalkSubfolders(State& state)
         const FolderEntry& entry = state.listing.entries[state.subfolders[i]];
         if (entry.isLink)
         {
-            FolderTotal& total = state.totalsOf[i];
-            total.isFolder = true;
-            total.bytes = entry.size;
-            total.missed = entry.sizeKnown ? 0 : 1;
-            total.missedError = entry.sizeKnown ? 0 : entry.error;
+            state.totalsOf[i] = LinkTotal(entry);
             finished[i] = 1;
         }
         else

@@ -35,6 +35,11 @@ struct ScanProgress
                                 // below the subfolders
 };
 
+// The total of a link to a folder, which counts its own length and is not
+// walked: whole at once, or short by the one entry whose size could not be
+// asked for.
+FolderTotal LinkTotal(const FolderEntry& entry);
+
 // Indices of a listing's entries: a million of them take some 8 MB.
 typedef std::vector<std::size_t, ChunkAllocator<std::size_t>> IndexList;
 

@@ -3,7 +3,6 @@
 #include <functional>
 #include <thread>
 
-
 namespace vorlund
 {
 
@@ -13,19 +12,14 @@ namespace
 const std::uint8_t kOpened = 1;
 const std::uint8_t kLink = 2;
 
-} // namespace
-
-const std::size_t FolderTree::kFolderBytes = sizeof(FolderTree::Entry);
-
-namespace
-{
-
 std::size_t SegmentNodes(unsigned k, unsigned firstBits)
 {
     return std::size_t(1) << (k + firstBits);
 }
 
 } // namespace
+
+const std::size_t FolderTree::kFolderBytes = sizeof(FolderTree::Entry);
 
 FolderTree::FolderTree() = default;
 
