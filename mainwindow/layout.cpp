@@ -108,38 +108,46 @@ void FillSidePanel(wxPanel* panel)
 
 } // namespace
 
-// The side panel laid out for a short display: the note and the hint
-// wrapped twice as wide, and the legend's lines in two columns, in the same
-// order, read across. Its children and their order stay as they are.
-void MainWindow::CompactSidePanel()
+// The side panel's texts as built, in one column, the note and the hint
+// wrapped to 120 pixels; or, for a display too short for them, the note
+// and the hint wrapped twice as wide and the legend's lines in two columns,
+// in the same order, read across. Its children and their order stay as
+// they are, so that it can go either way.
+void MainWindow::ArrangeSidePanel(bool twoColumns)
 {
     wxSizer* sideSizer = m_sidePanel->GetSizer();
-    wxSizerItemList& items = sideSizer->GetChildren();
+    const wxWindowList& children = m_sidePanel->GetChildren();
     // note, line, title, the legend's lines, line, hint
     const size_t legendFirst = 3, legendCount = vorlund::Legend().size();
-    if (items.size() != legendFirst + legendCount + 2)
+    if (!sideSizer || children.size() != legendFirst + legendCount + 2)
         return;
+    const std::vector<wxWindow*> windows(children.begin(), children.end());
     const int border = m_sidePanel->FromDIP(5);
-    for (size_t index : {size_t(0), items.size() - 1})
+    for (wxWindow* window : {windows.front(), windows.back()})
     {
-        wxStaticText* text = dynamic_cast<wxStaticText*>(items[index]->GetWindow());
+        wxStaticText* text = dynamic_cast<wxStaticText*>(window);
         if (!text)
             continue;
         wxString label = text->GetLabel();
         label.Replace(wxT("\n"), wxT(" "));
         text->SetLabel(label);
-        text->Wrap(m_sidePanel->FromDIP(240));
+        text->Wrap(m_sidePanel->FromDIP(twoColumns ? 240 : 120));
     }
-    wxFlexGridSizer* columns = new wxFlexGridSizer(2, 0, 0);
-    std::vector<wxWindow*> lines;
-    for (size_t i = 0; i < legendCount; ++i)
-        lines.push_back(items[legendFirst + i]->GetWindow());
-    for (wxWindow* line : lines)
+    sideSizer->Clear(false); // the windows stay; a sizer of columns goes
+    sideSizer->Add(windows[0], 0, wxEXPAND | wxALL, border);
+    sideSizer->Add(windows[1], 0, wxEXPAND | wxALL, border);
+    sideSizer->Add(windows[2], 0, wxALL, border);
+    wxSizer* legend = sideSizer;
+    if (twoColumns)
     {
-        sideSizer->Detach(line);
-        columns->Add(line, 0, wxALL, border);
+        legend = new wxFlexGridSizer(2, 0, 0);
+        sideSizer->Add(legend, 0, wxALL, 0);
     }
-    sideSizer->Insert(legendFirst, columns, 0, wxALL, 0);
+    for (size_t i = 0; i < legendCount; ++i)
+        legend->Add(windows[legendFirst + i], 0, wxALL, border);
+    sideSizer->Add(windows[legendFirst + legendCount], 0, wxEXPAND | wxALL, border);
+    sideSizer->Add(windows[legendFirst + legendCount + 1], 0, wxEXPAND | wxALL, border);
+    m_sidePanel->InvalidateBestSize();
 }
 
 void MainWindow::CreateControls()

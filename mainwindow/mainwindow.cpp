@@ -8,6 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/event.h>
 #include <wx/display.h>
+#include <wx/filepicker.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 
@@ -125,37 +126,94 @@ void MainWindow::OnDpiChanged(wxDPIChangedEvent& event)
     event.Skip();
 }
 
-// On a display too short for the fitted window (a laptop at twice the
-// scale shows 540 of 1080 pixels' height), the side panel is laid out
-// wider and lower, and if that is not enough it gives up the height still
-// missing and scrolls its texts. Where the window fits, nothing changes.
+namespace
+{
+
+// What the field and the list keep of their width, and the side panel of
+// its height, however small the display: in pixels at 96 DPI.
+const int kNarrowestField = 160;
+const int kNarrowestList = 240;
+const int kLowestSidePanel = 60;
+// The rows the list keeps room for.
+const int kFewestRows = 5;
+
+} // namespace
+
+// On a display smaller than the fitted window (a laptop at twice the scale
+// shows 640 by 450 of 1280 by 900 pixels; a tiling compositor's half of a
+// screen is 640 wide), the layout gives way until the window fits the
+// display's work area: the field and the list give up width; where the
+// height is short, the side panel is laid out wider and lower when the
+// width allows it, then the list gives up height down to five rows and the
+// side panel scrolls its texts. The window then takes what room there is,
+// up to its size as laid out. Where the window fits, nothing changes.
 bool MainWindow::FitToDisplay()
 {
-    wxScrolledWindow* panel = dynamic_cast<wxScrolledWindow*>(m_sidePanel);
-    if (!panel || !GetSizer())
+    if (!dynamic_cast<wxScrolledWindow*>(m_sidePanel) || !GetSizer())
         return false;
-    const int display = wxDisplay(this).GetClientArea().height;
+    const wxRect area = wxDisplay(this).GetClientArea();
     // The size asked for, not the size had: a window manager may already
     // have cut that to the screen. Before it is shown, a GTK window's
-    // frame is not known; the allowance is a common title bar's height.
-    const int frame = GetSize().y - GetClientSize().y;
-    const auto excess = [&] {
-        return GetSizer()->GetMinSize().y + (frame > 0 ? frame : FromDIP(40)) -
-               display;
-    };
-    if (excess() <= 0)
+    // frame is not known; the allowance is a common frame's.
+    wxSize frame = GetSize() - GetClientSize();
+    if (frame.y <= 0)
+        frame = FromDIP(wxSize(10, 40));
+    const wxSize room = area.GetSize() - frame;
+    const wxSize whole = GetSizer()->GetMinSize();
+    if (whole.x <= room.x && whole.y <= room.y)
         return false;
-    CompactSidePanel();
+    GiveUpWidth(room);
+    if (GetSizer()->GetMinSize().y > room.y && !FitsWithSidePanel(true, room))
+        FitsWithSidePanel(false, room);
     GetSizer()->SetSizeHints(this);
-    if (excess() <= 0)
-        return true;
+    SetClientSize(std::min(whole.x, room.x), std::min(whole.y, room.y));
+    return true;
+}
+
+bool MainWindow::FitsWithSidePanel(bool twoColumns, const wxSize& room)
+{
+    ArrangeSidePanel(twoColumns);
+    m_sidePanel->SetMinSize(wxDefaultSize);
+    GiveUpWidth(room);
+    GiveUpHeight(room);
+    GiveUpWidth(room); // a side panel that scrolls is wider by its bar
+    const wxSize need = GetSizer()->GetMinSize();
+    return need.x <= room.x && need.y <= room.y;
+}
+
+void MainWindow::GiveUpWidth(const wxSize& room)
+{
+    const int excess = GetSizer()->GetMinSize().x - room.x;
+    if (excess <= 0)
+        return;
+    // Both stand in the grid's first column: each gives up what is missing.
+    const wxSize field = m_dirPicker->GetMinSize(), list = m_listCtrl->GetMinSize();
+    m_dirPicker->SetMinSize(
+        wxSize(std::max(FromDIP(kNarrowestField), std::min(field.x, field.x - excess)), field.y));
+    m_listCtrl->SetMinSize(
+        wxSize(std::max(FromDIP(kNarrowestList), std::min(list.x, list.x - excess)), list.y));
+}
+
+void MainWindow::GiveUpHeight(const wxSize& room)
+{
+    int excess = GetSizer()->GetMinSize().y - room.y;
+    if (excess <= 0)
+        return;
+    // The list first, down to five rows, so that the side panel's texts
+    // stay whole where they can.
+    const wxSize list = m_listCtrl->GetMinSize();
+    m_listCtrl->SetMinSize(
+        wxSize(list.x, std::max(m_listCtrl->HeightForRows(kFewestRows), list.y - excess)));
+    excess = GetSizer()->GetMinSize().y - room.y;
+    if (excess <= 0)
+        return;
+    // Then the side panel scrolls its texts in what height is left.
+    wxScrolledWindow* panel = static_cast<wxScrolledWindow*>(m_sidePanel);
     const wxSize best = panel->GetBestSize();
     const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, panel);
     panel->SetScrollRate(0, FromDIP(10));
     panel->SetMinSize(wxSize(best.x + std::max(scrollBar, 0),
-                             std::max(best.y - excess(), FromDIP(100))));
-    GetSizer()->SetSizeHints(this);
-    return true;
+                             std::max(FromDIP(kLowestSidePanel), best.y - excess)));
 }
 
 bool MainWindow::ShowToolTips()

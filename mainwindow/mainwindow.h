@@ -206,10 +206,17 @@ private:
     void FitSummary();
     void AddParentRow(ItemId parentId);
     void FitIconsToScale();
-    // Fits the window to a display too short for it; answers whether it
+    // Fits the window to a display too small for it; answers whether it
     // had to.
     bool FitToDisplay();
-    void CompactSidePanel();
+    // Gives up the width, then the height, that the window needs beyond
+    // `room` (its client area's), down to what the controls need whole.
+    void GiveUpWidth(const wxSize& room);
+    // The side panel in one column or two, the rest giving up what they
+    // must; answers whether the window then fits `room`.
+    bool FitsWithSidePanel(bool twoColumns, const wxSize& room);
+    void GiveUpHeight(const wxSize& room);
+    void ArrangeSidePanel(bool twoColumns);
     void OnDpiChanged(wxDPIChangedEvent& event);
     wxString RowText(ItemId id, int column);
     wxString RowNote(ItemId id) const;

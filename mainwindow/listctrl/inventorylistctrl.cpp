@@ -8,6 +8,7 @@
 #include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/imaglist.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 
 namespace
@@ -204,6 +205,17 @@ const char* InventoryListCtrl::RowNameBytes(long row) const
 int InventoryListCtrl::NameIndent() const
 {
     return IconWidth() > 0 ? IconWidth() + FromDIP(kIconGap) : 0;
+}
+
+int InventoryListCtrl::HeightForRows(int rows) const
+{
+    // A row is its text or its icon, whichever is taller, and the spacing
+    // the generic control and the native list view add (4 and 2 pixels at
+    // 96 DPI): 6 allows for either. The header is a header button's height.
+    const int row = std::max(GetCharHeight(), FromDIP(16)) + FromDIP(6);
+    const int header = wxRendererNative::Get().GetHeaderButtonHeight(const_cast<InventoryListCtrl*>(this));
+    const int border = GetSize().y - GetClientSize().y;
+    return header + rows * row + std::max(border, 0) + FromDIP(4);
 }
 
 wxWindow* InventoryListCtrl::HeaderWindow() const

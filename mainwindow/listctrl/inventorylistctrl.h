@@ -88,6 +88,9 @@ public:
     const char* RowNameBytes(long row) const;
     // The room each row's icon takes before its name.
     int NameIndent() const;
+    // The height the list takes to show `rows` rows under its header, with
+    // its border: what a display too small for the whole window leaves it.
+    int HeightForRows(int rows) const;
 
     // What the Name column's width comes to: its one owner (namecolumnfit.h).
     NameColumnFit& NameFit() { return m_fit; }

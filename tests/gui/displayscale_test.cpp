@@ -27,15 +27,6 @@ protected:
         return static_cast<int>(std::lround(m_window->FromDIP(16) *
                                             m_window->GetContentScaleFactor()));
     }
-
-    void Start(const std::string& path)
-    {
-        m_window->DirPicker()->SetPath(wxString::FromUTF8(path));
-        wxWindow* button = m_window->FindWindow(ID_BUTTON);
-        wxCommandEvent click(wxEVT_BUTTON, ID_BUTTON);
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
-    }
 };
 
 // Two bitmaps are the same picture: same physical size, same pixels.
@@ -115,7 +106,7 @@ TEST_F(DisplayScaleTest, NothingIsCutAndTheWindowFits)
     tree.File("big/disk.img", 11ULL << 30);
     tree.File("notes.txt", 700);
     m_window->Show();
-    Start(tree.Root());
+    StartAt(tree.Root());
     InventoryListCtrl* list = m_window->ListCtrl();
     ASSERT_EQ(list->RowCount(), 2);
     ASSERT_EQ(list->RowSize(0), wxT("11.00 GB"));

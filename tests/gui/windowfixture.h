@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/filepicker.h>
 #include <wx/panel.h>
 #include <wx/window.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class WindowFixture : public ::testing::Test
@@ -39,6 +41,17 @@ protected:
                     controls.push_back(inner);
         }
         return controls;
+    }
+
+    // Puts `path` (UTF-8) into the picker and presses Start, as a click
+    // would; returns once the scan has ended.
+    void StartAt(const std::string& path)
+    {
+        m_window->DirPicker()->SetPath(wxString::FromUTF8(path));
+        wxWindow* button = m_window->FindWindow(ID_BUTTON);
+        wxCommandEvent click(wxEVT_BUTTON, ID_BUTTON);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
     }
 
     // Runs the window modally; `during` is called from inside the loop.
