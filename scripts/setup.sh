@@ -9,7 +9,8 @@ packages=(cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev
           dbus at-spi2-core python3-pyatspi orca speech-dispatcher
           speech-dispatcher-espeak-ng libfuse3-dev fuse3
           fonts-urw-base35 fonts-freefont-ttf fonts-wqy-microhei fonts-lohit-deva
-          fonts-tlwg-loma fonts-noto-color-emoji "$@")
+          fonts-tlwg-loma fonts-noto-color-emoji
+          sway grim libwayland-dev libxkbcommon-dev "$@")
 
 missing=()
 for package in "${packages[@]}"; do

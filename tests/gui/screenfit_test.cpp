@@ -198,10 +198,14 @@ TEST_F(ScreenFitTest, EveryControlIsWholeOnTheDisplay)
         }
         EXPECT_FALSE(wxDynamicCast(m_window->SidePanel(), wxScrolledWindow)->HasScrollbar(wxVERTICAL));
     }
-    if (const char* folder = std::getenv("VORLUND_SCREENSHOT"))
+    if (const char* file = std::getenv("VORLUND_SCREENSHOT"))
     {
-        // The window as the user sees it, for a person to look at.
-        const std::string command = "import -window root '" + std::string(folder) + "'";
+        // The screen as the user sees it, for a person to look at: from
+        // the X server, or from the Wayland compositor.
+        const bool wayland = std::getenv("GDK_BACKEND") &&
+                             std::string(std::getenv("GDK_BACKEND")) == "wayland";
+        const std::string command =
+            (wayland ? "grim '" : "import -window root '") + std::string(file) + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
     m_window->Hide();
