@@ -182,7 +182,7 @@ void MainWindow::ActivateRow(long row)
     {
         const ItemId parentId = item->parentId;
         ScanOutcome outcome = ScanOutcome::Done;
-        if (item->scanned)
+        if (item->scanned())
             DisplayList(id);
         else
             GetContent(ItemPath(id), parentId, id, &outcome);

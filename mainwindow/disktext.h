@@ -2,6 +2,8 @@
 #ifndef VORLUND_MAINWINDOW_DISKTEXT_H
 #define VORLUND_MAINWINDOW_DISKTEXT_H
 
+#include "model/diskname.h"
+
 #include <wx/string.h>
 
 #include <cstddef>
@@ -66,28 +68,16 @@ private:
     std::string m_bytes;
 };
 
-// A name as the file system's bytes, held where it was read: in a block of
-// names that its owner keeps (the item store keeps each scan's listing),
-// so that a name costs its bytes and a pointer.
-class DiskName
+// A name of the store's as the window's text, and compared with it.
+inline wxString FromDisk(const DiskName& name)
 {
-public:
-    DiskName() : m_bytes("") {}
-    explicit DiskName(const char* bytes) : m_bytes(bytes) {}
-
-    operator wxString() const { return FromDisk(m_bytes); }
-    const char* Bytes() const { return m_bytes; }
-    bool empty() const { return *m_bytes == '\0'; }
-
-    friend bool operator==(const DiskName& a, const wxString& b)
-    {
-        return ToDisk(b) == a.m_bytes;
-    }
-    friend bool operator==(const wxString& a, const DiskName& b) { return b == a; }
-
-private:
-    const char* m_bytes;
-};
+    return FromDisk(std::string(name.Bytes()));
+}
+inline bool operator==(const DiskName& a, const wxString& b)
+{
+    return ToDisk(b) == a.Bytes();
+}
+inline bool operator==(const wxString& a, const DiskName& b) { return b == a; }
 
 // For test output: the text in UTF-8.
 inline std::ostream& operator<<(std::ostream& out, const DiskText& text)
@@ -96,7 +86,7 @@ inline std::ostream& operator<<(std::ostream& out, const DiskText& text)
 }
 inline std::ostream& operator<<(std::ostream& out, const DiskName& name)
 {
-    return out << wxString(name).utf8_str().data();
+    return out << name.Bytes();
 }
 
 #endif

@@ -96,12 +96,20 @@ wxString MainWindow::RowText(ItemId id, int column)
     if (!item)
         return wxString();
     if (column == 0)
-        return Displayable(item->name);
-    if (item->counting)
+        return Displayable(FromDisk(item->name));
+    switch (item->figure)
+    {
+    case Figure::Counting:
         return wxT("counting\u2026");
+    case Figure::NotCounted:
+        return wxT("not counted");
+    case Figure::Fresh:
+    case Figure::Earlier:
+        break;
+    }
     // An earlier count's figure, shown until its own count confirms it,
     // is marked so.
-    const wxString earlier = item->earlierCount ? wxT("~ ") : wxT("");
+    const wxString earlier = item->figure == Figure::Earlier ? wxT("~ ") : wxT("");
     if (item->noAccess)
         return earlier + wxT("no access");
     const wxString size = wxString::FromAscii(SizeClassOf(*item).text.c_str());
@@ -111,16 +119,18 @@ wxString MainWindow::RowText(ItemId id, int column)
 
 // What a row's figure is, where it is not its own level's count: "from the
 // count at Start, not yet confirmed" (or "of Music", the level above);
-// "being counted".
+// "being counted"; why it has none.
 wxString MainWindow::RowNote(ItemId id) const
 {
     const Item* item = m_items.Find(id);
     if (!item)
         return wxString();
-    if (item->counting)
+    if (item->figure == Figure::Counting)
         return wxT("being counted");
+    if (item->figure == Figure::NotCounted)
+        return wxT("its count was stopped before it");
     ItemStore::Known known;
-    if (!item->earlierCount || !m_items.KnownFolder(id, known))
+    if (item->figure != Figure::Earlier || !m_items.KnownFolder(id, known))
         return wxString();
     return (known.countedFor == 0 ? wxString(wxT("from the count at Start"))
                                   : wxT("from the count of ") + FolderName(known.countedFor)) +
@@ -128,18 +138,21 @@ wxString MainWindow::RowNote(ItemId id) const
 }
 
 void MainWindow::WriteSummary(ItemId folderId, size_t count, std::uint64_t total,
-                              bool complete)
+                              bool complete, std::size_t notCounted)
 {
     // The path goes in front as plain text: a "%" in it is no format and
     // an "&" no mnemonic.
     m_summaryPath = Displayable(ItemPath(folderId));
-    m_summaryTail = wxString::FromUTF8(vorlund::SummaryTail(count, total, !complete).c_str());
+    // Rows without a figure make the total a lower bound, as rows that
+    // could not be read in full do.
+    m_summaryTail = wxString::FromUTF8(
+        vorlund::SummaryTail(count, total, !complete || notCounted > 0).c_str());
     if (!complete)
         m_summaryTail += wxT(" (some folders could not be read)");
     // A level shown from earlier figures and stopped before they were all
     // confirmed says so.
     const Item* folder = m_items.Find(folderId);
-    const bool unconfirmed = folder && !folder->scanned && !folder->children.empty();
+    const bool unconfirmed = folder && folder->level == Level::Unconfirmed;
     if (unconfirmed)
         m_summaryTail += wxT(" (count stopped: ~ marks earlier figures)");
     // Hidden entries left out are never silent: a folder whose space is all
@@ -169,8 +182,11 @@ void MainWindow::WriteSummary(ItemId folderId, size_t count, std::uint64_t total
     if (unconfirmed)
         tip += wxT("\n\n") +
                wxGetTranslation(wxT("~: the figure an earlier count found, not yet ")
-                                wxT("confirmed by a count of this folder. Open the ")
-                                wxT("folder again to count it."));
+                                wxT("confirmed by a count of this folder.")) +
+               (notCounted > 0 ? wxT("\n") + wxGetTranslation(wxT("not counted: the count was ")
+                                                              wxT("stopped before it."))
+                               : wxString()) +
+               wxT("\n") + wxGetTranslation(wxT("Open the folder again to count it."));
     m_summaryText->SetToolTip(tip);
     FitSummary();
     TellReaders(folderId, m_summaryTail.BeforeFirst('('));
@@ -198,7 +214,7 @@ wxString MainWindow::FolderName(ItemId id) const
 {
     const Item* item = m_items.Find(id);
     if (item && item->parentId != id)
-        return Displayable(item->name);
+        return Displayable(FromDisk(item->name));
     const wxString path = Displayable(ItemPath(id));
     const wxString last = path.AfterLast(wxFileName::GetPathSeparator());
     return last.empty() ? path : last;
@@ -236,18 +252,23 @@ void MainWindow::DisplayList(long folderId, ItemId current)
         AddParentRow(folder->parentId);
 
     std::uint64_t total = 0;
+    std::size_t notCounted = 0;
     const size_t count = folder->children.size();
     if (count > 0)
         m_listCtrl->AppendRows(folder->children[0], static_cast<long>(count));
     for (size_t i = 0; i < count; ++i)
-        total += m_items.Find(folder->children[i])->size;
+    {
+        const Item& child = *m_items.Find(folder->children[i]);
+        total += child.size;
+        notCounted += child.figure == Figure::NotCounted;
+    }
     // The width found when the folder was listed: its names are not
     // measured again.
     m_listCtrl->NameFit().Recall(id);
     m_listCtrl->FitColumns();
     m_listCtrl->NameFit().Keep(id);
     m_listCtrl->Show(true);
-    WriteSummary(id, count, total, folder->levelComplete);
+    WriteSummary(id, count, total, folder->levelComplete, notCounted);
     if (folder->children.Holds(current))
         FocusRow(current - folder->children[0] + (hasParentRow ? 1 : 0));
     else

@@ -23,39 +23,45 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id,
 {
     PrepareList();
     const bool start = parentId == id;
-    // What a stopped scan gives back: the folder as it was (a new starting
-    // folder is forgotten whole).
-    const Item before = start ? Item() : *m_items.Find(static_cast<ItemId>(id));
-    const ItemId folderId = start ? StartFolder(path) : ReopenFolder(static_cast<ItemId>(id));
+    if (start)
+        StartFolder(path);
+    // What a given-up level gives back: the folder as it was.
+    const ItemId folderId = start ? 0 : static_cast<ItemId>(id);
+    const Item before = *m_items.Find(folderId);
+    if (!start)
+        AddParentRow(before.parentId);
+    const ItemId firstRow = m_items.BeginLevel(folderId);
     m_shownId = folderId;
-    const ItemId firstChildId = m_items.NextId();
     LevelFigures level;
+    bool shownDuringCount = false;
     int error = 0;
     {
         // Ends before anything else is shown: a message box takes input of
         // its own, and a Quit during the scan ends the window after it.
         ScanSession session(*this, folderId, m_listCtrl->RowCount());
         m_lastOutcome = session.Run();
-        if (m_lastOutcome == ScanOutcome::Done ||
-            m_lastOutcome == ScanOutcome::StoppedUnconfirmed)
-            level = session.Figures();
+        level = session.Figures();
+        shownDuringCount = session.RowsShown();
         error = session.Error();
     }
     if (outcome)
         *outcome = m_lastOutcome;
+    // The level's end settles every row's state and the folder's.
+    m_items.EndLevel(folderId, m_lastOutcome, level, before, firstRow);
     switch (m_lastOutcome)
     {
     case ScanOutcome::Done:
-        FinishLevel(folderId, level);
+        ShowLevel(folderId, level, shownDuringCount);
+        m_listCtrl->NameFit().Keep(folderId);
         return folderId;
     case ScanOutcome::NotOpened:
         ReportNotOpened(path, error);
         return -1;
     case ScanOutcome::Stopped:
-        TakeBack(folderId, firstChildId, before, path);
+        ShowStopped(folderId, path);
         return -1;
     case ScanOutcome::StoppedUnconfirmed:
-        LeaveUnconfirmed(folderId, level);
+        ShowLevel(folderId, level, shownDuringCount);
         return -1;
     }
     return -1;
@@ -69,54 +75,16 @@ ItemId MainWindow::StartFolder(const wxString& path)
     return m_items.StartAt(ToDisk(name.GetPath(wxPATH_GET_VOLUME)));
 }
 
-// A folder of the store opened for the first time, under its ".." row:
-// what a stopped count left of its level makes way for the new one.
-ItemId MainWindow::ReopenFolder(ItemId id)
+// The level's rows are all in the list, settled: the list fitted and
+// painted, the summary written; the focus on the first row, unless the
+// rows had it during the count.
+void MainWindow::ShowLevel(ItemId folderId, const LevelFigures& level, bool shownDuringCount)
 {
-    Item& folder = *m_items.Find(id);
-    folder.children.Clear();
-    AddParentRow(folder.parentId);
-    return id;
-}
-
-// The level is listed: the folder is scanned, its figure is what the level
-// lists, and the list shows it whole.
-void MainWindow::FinishLevel(ItemId folderId, const LevelFigures& level)
-{
-    Item& folder = *m_items.Find(folderId);
-    folder.scanned = true;
-    folder.levelComplete = level.complete;
-    if (!folder.isLink)
-    {
-        // What the level lists replaces the total its parent's scan found
-        // (hidden entries left out, say); a link keeps its own length.
-        folder.size = level.total;
-        folder.complete = level.complete;
-    }
-    if (!folder.isLink)
-        m_items.SetError(folderId, level.reasons.empty() ? 0 : level.reasons.front());
-    ShowLevel(folderId, level);
-    m_listCtrl->NameFit().Keep(folderId);
-}
-
-void MainWindow::LeaveUnconfirmed(ItemId folderId, const LevelFigures& level)
-{
-    // Its figure in the level above stays what that walk found.
-    m_items.Find(folderId)->levelComplete = level.complete;
-    ShowLevel(folderId, level);
-}
-
-// The level's rows are all in the list: its figures to the store, the list
-// fitted and painted, the summary written; the focus on the first row,
-// unless the rows had it during the count.
-void MainWindow::ShowLevel(ItemId folderId, const LevelFigures& level)
-{
-    m_items.SetHiddenLeftOut(folderId, level.hiddenLeftOut);
-    m_items.SetLevelReasons(folderId, level.reasons);
     m_listCtrl->FitColumns();
     m_listCtrl->Update();
-    WriteSummary(folderId, m_items.Find(folderId)->children.size(), level.total, level.complete);
-    if (!level.shownDuringCount)
+    WriteSummary(folderId, m_items.Find(folderId)->children.size(), level.total, level.complete,
+                 level.notCounted);
+    if (!shownDuringCount)
         FocusFirstRow();
 }
 
@@ -133,19 +101,18 @@ void MainWindow::ReportNotOpened(const wxString& path, int error)
     FocusFirstRow(); // the parent row, if any: the way back
 }
 
-// Takes back what a stopped scan had recorded: nothing half counted stays.
-// A stopped Start leaves the store and the list empty; a stopped drill-down
-// gives the folder back what its parent's scan found, leaves it unscanned
-// and shows the parent again, the folder as its current row.
-void MainWindow::TakeBack(ItemId folderId, ItemId firstChildId, const Item& before,
-                          const wxString& path)
+// A scan stopped before its level was shown whole: nothing half counted
+// stays (the store took it back). A stopped Start leaves the list empty; a
+// stopped visit shows the level above again, the folder as its current
+// row, and says on the line that the visit was stopped.
+void MainWindow::ShowStopped(ItemId folderId, const wxString& path)
 {
-    m_items.TruncateTo(firstChildId);
-    Item& folder = *m_items.Find(folderId);
-    folder = before;
+    const Item& folder = *m_items.Find(folderId);
     if (folder.parentId != folderId)
     {
         DisplayList(folder.parentId, folderId);
+        m_summaryTail += wxT(" (visit to ") + FolderName(folderId) + wxT(" stopped)");
+        FitSummary();
         return;
     }
     ClearContent();

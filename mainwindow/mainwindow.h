@@ -11,7 +11,7 @@
 #include <wx/string.h>
 
 #include "mainwindow/disktext.h"
-#include "mainwindow/itemstore.h"
+#include "model/itemstore.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -36,33 +36,6 @@ enum
     ID_HYPERLINKCTRL = 10005,
     ID_CHECKBOX = 10006,
     ID_PANEL = 10008
-};
-
-// How the scan of one folder level ended.
-enum class ScanOutcome
-{
-    Done,      // the level is listed: in full, or marked where it is not
-    NotOpened, // the folder could not be opened; nothing was listed
-    Stopped,   // by Stop, Escape, Quit or closing; nothing of it is kept
-    // Stopped while the level, shown from what an earlier walk found, was
-    // counted again: it stays shown, its figures not confirmed marked, and
-    // the folder unscanned, to be counted when opened again.
-    StoppedUnconfirmed,
-};
-
-// What the scan of one folder level found: what its rows add up to,
-// whether all of it could be read (and if not, the distinct failures
-// why, errno or the system's error codes), and how many hidden entries it
-// left out.
-struct LevelFigures
-{
-    std::uint64_t total = 0;
-    bool complete = true;
-    std::vector<int> reasons;
-    std::size_t hiddenLeftOut = 0;
-    // The rows were shown, and the focus given to them, while the level was
-    // counted: the row the user has moved to stays current.
-    bool shownDuringCount = false;
 };
 
 // Where a scan's time goes, in seconds, stage by stage. GetContent adds to
@@ -139,7 +112,7 @@ public:
 
     // The path of the item `id`: the starting folder's, and the names on
     // the way down, each after a separator.
-    DiskText ItemPath(ItemId id) const { return m_items.PathOf(id); }
+    DiskText ItemPath(ItemId id) const { return DiskText::FromBytes(m_items.PathOf(id)); }
 
     // Inventory list: adds the row of `item` (identifier `id`) at `row`.
     void DisplayItem(unsigned int row, const Item& item, long id);
@@ -224,7 +197,9 @@ private:
     wxColour RowColour(ItemId id) const;
     // The summary line of the folder `folderId`, its `count` rows adding up
     // to `total`, and what it may not show.
-    void WriteSummary(ItemId folderId, size_t count, std::uint64_t total, bool complete);
+    // `notCounted` of them have no figure: their count was stopped.
+    void WriteSummary(ItemId folderId, size_t count, std::uint64_t total, bool complete,
+                      std::size_t notCounted);
     // What a person calls the folder `id`: its name, or for the starting
     // folder the last name of its path.
     wxString FolderName(ItemId id) const;
@@ -233,17 +208,11 @@ private:
     void TellReaders(ItemId folderId, const wxString& tail);
     // The steps of a scan's outcome.
     ItemId StartFolder(const wxString& path);
-    ItemId ReopenFolder(ItemId id);
-    void FinishLevel(ItemId folderId, const LevelFigures& level);
-    // The level, shown from earlier figures, was stopped before they were
-    // all confirmed: it stays as shown, the folder unscanned.
-    void LeaveUnconfirmed(ItemId folderId, const LevelFigures& level);
-    void ShowLevel(ItemId folderId, const LevelFigures& level);
+    void ShowLevel(ItemId folderId, const LevelFigures& level, bool shownDuringCount);
     // The box of a folder that could not be opened, with the system's
     // reason (`error`, errno or its code on Windows) when there is one.
     void ReportNotOpened(const wxString& path, int error);
-    void TakeBack(ItemId folderId, ItemId firstChildId, const Item& before,
-                  const wxString& path);
+    void ShowStopped(ItemId folderId, const wxString& path);
     // Stops the running scan, if any.
     void StopScan();
 

@@ -67,8 +67,9 @@ bool MainWindow::ScanSession::AddAllRows()
             Item child = SubfolderItem(i, figure);
             // A subfolder made since has no figure yet, never 0; the
             // others' are the earlier walk's, until counted again.
-            child.counting = !child.isLink && node == vorlund::FolderTree::kNone;
-            child.earlierCount = !child.isLink && node != vorlund::FolderTree::kNone;
+            child.figure = child.isLink                       ? Figure::Fresh
+                           : node == vorlund::FolderTree::kNone ? Figure::Counting
+                                                                : Figure::Earlier;
             const ItemId id = Record(child, figure.missed == 0 ? 0 : figure.missedError);
             // A visit below goes on from what this tree knows, until the
             // level's own walk knows better.
@@ -82,11 +83,13 @@ bool MainWindow::ScanSession::AddAllRows()
         m_row += static_cast<unsigned>(subfolders.size());
     }
     MeasureNewRows();
+    // The files follow; stopped before they are all in, the visit is
+    // given up (Run).
+    if (!AddFiles())
+        return false;
+    // The level stands whole: the user may move in it while it is counted.
     m_rowsShown = true;
     ShowProgress(); // says at once that the level is being counted again
-    // The files follow, whatever comes meanwhile: stopped now, the level
-    // is shown whole, with the figures it has.
-    const bool going = AddFiles();
     m_window.m_listCtrl->FitColumns();
     m_window.m_listCtrl->Update();
     // A screen reader hears the folder, and that it is being counted.
@@ -96,7 +99,7 @@ bool MainWindow::ScanSession::AddAllRows()
                              m_incompleteRows > 0).c_str()) +
                              wxT(", being counted again"));
     m_window.FocusFirstRow();
-    return going;
+    return true;
 }
 
 bool MainWindow::ScanSession::ConfirmSubfolders()

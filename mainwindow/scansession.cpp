@@ -229,8 +229,12 @@ ScanOutcome MainWindow::ScanSession::Run()
     if (m_knows)
     {
         // Every row at once, from what the kept tree holds; then counted
-        // again. Stopped meanwhile, the level stays shown as it is.
-        const bool confirmed = AddAllRows() && ConfirmSubfolders();
+        // again. Stopped before every row is in, the visit is given up: a
+        // level is never shown in part. Stopped during the count, the
+        // level stays shown whole, as it is.
+        if (!AddAllRows())
+            return ScanOutcome::Stopped;
+        const bool confirmed = ConfirmSubfolders();
         m_window.m_items.KeepNames(std::move(m_scan.TakeListing().names));
         if (!confirmed)
             return ScanOutcome::StoppedUnconfirmed;
@@ -249,30 +253,19 @@ ItemId MainWindow::ScanSession::Record(Item child, int error)
 {
     m_incompleteRows += child.complete ? 0 : 1;
     m_levelTotal += child.size;
-    child.parentId = m_folderId;
-    const ItemId id = m_window.m_items.Add(child);
-    m_window.m_items.Find(m_folderId)->children.Add(id);
-    if (error != 0)
-    {
-        m_window.m_items.SetError(id, error);
-        if (!child.earlierCount)
-            AddReason(error);
-    }
-    return id;
+    // An earlier count's failure is not this level's reason.
+    if (child.figure != Figure::Earlier)
+        AddReason(error);
+    return m_window.m_items.AddRow(m_folderId, child, error);
 }
 
 void MainWindow::ScanSession::Replace(ItemId id, const Item& fresh, int error)
 {
-    Item& item = *m_window.m_items.Find(id);
+    const Item& item = *m_window.m_items.Find(id);
     m_incompleteRows -= item.complete ? 0 : 1;
     m_incompleteRows += fresh.complete ? 0 : 1;
     m_levelTotal += fresh.size - item.size; // modulo 2^64: what it adds or takes
-    item.size = fresh.size;
-    item.complete = fresh.complete;
-    item.noAccess = fresh.noAccess;
-    item.earlierCount = false;
-    item.counting = false;
-    m_window.m_items.SetError(id, error);
+    m_window.m_items.ConfirmRow(id, fresh, error);
     AddReason(error);
 }
 
@@ -300,7 +293,7 @@ bool MainWindow::ScanSession::MeasureNamesRead()
     const std::size_t count = std::min(kNamesAtOnce, m_namesRead.size() - m_namesMeasured);
     m_window.m_listCtrl->NameFit().MeasureAhead(
         m_namesRead.data() + m_namesMeasured, count,
-        [](const char* bytes) { return Displayable(DiskName(bytes)); });
+        [](const char* bytes) { return Displayable(FromDisk(DiskName(bytes))); });
     m_namesMeasured += count;
     m_namesSeen += count;
     return true;

@@ -43,18 +43,23 @@ public:
     // Runs the scan to its outcome. Done: every entry the level shows is
     // in the store under the folder and in the list, its names measured.
     // NotOpened: nothing was added; Error() tells why. Stopped: what was
-    // added is the caller's to take back. StoppedUnconfirmed: every entry
-    // is in the store and the list, some subfolders with their earlier
-    // figures, not confirmed (a folder a kept tree knows is shown at once
-    // from it, then counted again).
+    // added is the caller's to take back (ItemStore::EndLevel), the level
+    // never shown in part. StoppedUnconfirmed: every entry is in the store
+    // and the list, some subfolders with their earlier figures, not
+    // confirmed, or none yet (a folder a kept tree knows is shown whole at
+    // once from it, then counted again).
     ScanOutcome Run();
     int Error() const { return m_error; }
     // What the level's rows come to, once Run answered Done (or, as shown,
     // StoppedUnconfirmed).
     LevelFigures Figures() const
     {
-        return {m_levelTotal, m_levelReadWhole && m_incompleteRows == 0, m_reasons,
-                m_scan.HiddenLeftOut(), m_rowsShown};
+        LevelFigures figures;
+        figures.total = m_levelTotal;
+        figures.complete = m_levelReadWhole && m_incompleteRows == 0;
+        figures.reasons = m_reasons;
+        figures.hiddenLeftOut = m_scan.HiddenLeftOut();
+        return figures;
     }
 
     // Asks the scan to stop; Run returns soon after with Stopped.
@@ -91,7 +96,7 @@ private:
     Item SubfolderItem(std::size_t i, const vorlund::FolderTotal& total) const;
     // Where a kept tree knows the folder: every row at once, subfolders
     // with the figures the tree holds (or counting, those it does not
-    // know), then files; false when stopped before.
+    // know), then files; false when stopped before all of them were in.
     bool AddAllRows();
     // Then each subfolder's figure replaced in place by its new total, in
     // order, as it comes; false when stopped before the last.

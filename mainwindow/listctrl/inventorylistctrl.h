@@ -10,7 +10,7 @@
 #include <wx/listctrl.h>
 
 #include "core/memory/chunkmemory.h"
-#include "mainwindow/itemid.h"
+#include "model/itemid.h"
 #include "mainwindow/listctrl/namecolumnfit.h"
 
 #include <algorithm>

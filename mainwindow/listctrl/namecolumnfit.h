@@ -8,7 +8,7 @@
 #ifndef VORLUND_MAINWINDOW_LISTCTRL_NAMECOLUMNFIT_H
 #define VORLUND_MAINWINDOW_LISTCTRL_NAMECOLUMNFIT_H
 
-#include "mainwindow/itemid.h"
+#include "model/itemid.h"
 #include "mainwindow/listctrl/namewidths.h"
 
 #include <wx/string.h>

@@ -268,7 +268,7 @@ TEST_F(InventoryTest, StartRecordsTheFolderAndItsEntries)
 
     const Item& root = ItemAt(0);
     EXPECT_TRUE(root.isFolder);
-    EXPECT_TRUE(root.scanned);
+    EXPECT_TRUE(root.scanned());
     EXPECT_EQ(root.parentId, 0);
     EXPECT_EQ(wxString(m_window->ItemPath(0)), wxString::FromUTF8(top));
     EXPECT_TRUE(root.name.empty());
@@ -284,9 +284,9 @@ TEST_F(InventoryTest, StartRecordsTheFolderAndItsEntries)
         EXPECT_EQ(rows[id - 1].data, id);
         EXPECT_EQ(item.name, order[id - 1]);
         EXPECT_EQ(item.parentId, 0);
-        EXPECT_FALSE(item.scanned);
+        EXPECT_FALSE(item.scanned());
         EXPECT_EQ(item.isFolder, id <= 2);
-        EXPECT_EQ(wxString(m_window->ItemPath(id)), wxString::FromUTF8(top) + Sep() + item.name);
+        EXPECT_EQ(wxString(m_window->ItemPath(id)), wxString::FromUTF8(top) + Sep() + FromDisk(item.name));
     }
     EXPECT_EQ(ItemAt(order[0] == wxT("s1") ? 1 : 2).size, 100u);
     EXPECT_EQ(Summary(), wxString::FromUTF8(top) + wxT(": 5 items,  106 B total"));
@@ -459,7 +459,7 @@ TEST_F(InventoryTest, SummaryUnitsAndAPathWithSpecialCharacters)
     Start(m_tree.Path("empty"));
     EXPECT_EQ(List()->GetItemCount(), 0);
     EXPECT_EQ(List()->GetColumnCount(), 2);
-    EXPECT_TRUE(ItemAt(0).scanned);
+    EXPECT_TRUE(ItemAt(0).scanned());
     EXPECT_EQ(Summary(), wxString::FromUTF8(m_tree.Path("empty")) +
                              wxT(": 0 items,    0 B total"));
 }
@@ -606,7 +606,7 @@ TEST_F(InventoryTest, FolderThatCannotBeOpened)
     EXPECT_EQ(List()->GetColumnCount(), 2);
     EXPECT_EQ(List()->GetItemCount(), 0);
     EXPECT_EQ(Summary(), summary);
-    EXPECT_FALSE(ItemAt(0).scanned);
+    EXPECT_FALSE(ItemAt(0).scanned());
 
     // A subfolder that vanished after its parent's scan.
     Start(top);
@@ -617,7 +617,7 @@ TEST_F(InventoryTest, FolderThatCannotBeOpened)
     ASSERT_EQ(g_messages.size(), 2u);
     EXPECT_EQ(Names(), std::vector<wxString>{wxT("..")});
     EXPECT_EQ(Summary(), wxString::FromUTF8(top) + wxT(": 2 items,   11 B total"));
-    EXPECT_FALSE(ItemAt(subId).scanned);
+    EXPECT_FALSE(ItemAt(subId).scanned());
     EXPECT_EQ(ItemAt(subId).size, 10u); // the figure found before is kept
     EXPECT_EQ(Picker(), wxString::FromUTF8(Join(top, "sub")));
 
@@ -922,7 +922,7 @@ TEST_F(InventoryTest, RealSystemFolderAgreesWithTheReference)
         GTEST_SKIP() << "run by tests/real_system_test.sh";
     m_window->HiddenCheckBox()->SetValue(true);
     Start(folder);
-    ASSERT_TRUE(ItemAt(0).scanned);
+    ASSERT_TRUE(ItemAt(0).scanned());
     EXPECT_EQ(ItemAt(0).size, std::stoull(bytes));
     EXPECT_TRUE(Summary().Contains(wxString::FromAscii(
         vorlund::SummaryTail(ItemAt(0).children.size(), std::stoull(bytes)).c_str())));
@@ -1482,8 +1482,9 @@ TEST_F(LiveScanTest, StoppedDrillDownGoesBackToTheParent)
     EXPECT_TRUE(m_window->ScanStopped());
     EXPECT_EQ(Names(), before);
     EXPECT_EQ(Picker(), wxString::FromUTF8(m_top));
-    EXPECT_EQ(Summary(), summary);
-    EXPECT_FALSE(ItemAt(id).scanned);
+    // The level above as it was, and a word that the visit was stopped.
+    EXPECT_EQ(Summary(), summary + wxT(" (visit to link stopped)"));
+    EXPECT_FALSE(ItemAt(id).scanned());
     EXPECT_TRUE(ItemAt(id).children.empty());
     EXPECT_EQ(ItemAt(id).size, size);
     EXPECT_EQ(m_window->NextId(), nextId);
@@ -1492,7 +1493,7 @@ TEST_F(LiveScanTest, StoppedDrillDownGoesBackToTheParent)
     NormalWalk();
     Open(wxT("link"));
     EXPECT_EQ(Names(), (std::vector<wxString>{wxT(".."), wxT("deeper"), wxT("f")}));
-    EXPECT_TRUE(ItemAt(id).scanned);
+    EXPECT_TRUE(ItemAt(id).scanned());
 }
 
 // ".." and BackSpace while a subfolder is counted for the first time (a
@@ -1673,7 +1674,7 @@ TEST_F(RecountTest, FirstVisitShowsEarlierFiguresAtOnceThenTheFreshOnesInPlace)
 #endif
     EXPECT_EQ(Summary(), wxString::FromUTF8(m_tree.Path("top/music")) +
                              wxT(": 4 items, 19.00 MB total"));
-    EXPECT_TRUE(ItemAt(m_window->ShownFolder()).scanned);
+    EXPECT_TRUE(ItemAt(m_window->ShownFolder()).scanned());
 }
 
 // Escape during the count: the level stays as shown, the figures not yet
@@ -1686,13 +1687,20 @@ TEST_F(RecountTest, EscapeLeavesTheEarlierFiguresMarkedAndOpeningAgainCounts)
     EXPECT_TRUE(m_window->ScanStopped());
     const ItemId music = m_window->ShownFolder();
     EXPECT_EQ(ItemAt(music).parentId, 0);
-    EXPECT_FALSE(ItemAt(music).scanned);
+    EXPECT_FALSE(ItemAt(music).scanned());
     EXPECT_EQ(Picker(), wxString::FromUTF8(m_tree.Path("top/music")));
     const long a = List()->FindRow(wxT("a"));
     ASSERT_NE(a, -1);
     EXPECT_EQ(List()->RowSize(a), wxT("~ 5.00 MB"));
     EXPECT_FALSE(List()->RowNote(a).empty());
     EXPECT_TRUE(Summary().Contains(wxT("(count stopped: ~ marks earlier figures)"))) << Summary();
+    // The folder made since has no figure, and nothing counts it: it says
+    // so, never "counting…"; the total is a lower bound.
+    const long made = List()->FindRow(wxT("new"));
+    ASSERT_NE(made, -1);
+    EXPECT_EQ(List()->RowSize(made), wxT("not counted"));
+    EXPECT_EQ(List()->RowNote(made), wxT("its count was stopped before it"));
+    EXPECT_TRUE(Summary().Contains(wxT("items, \u2265 "))) << Summary();
 
     // ".." and back: the level shows as it was left; opening it counts.
     NormalWalk();
@@ -1701,8 +1709,35 @@ TEST_F(RecountTest, EscapeLeavesTheEarlierFiguresMarkedAndOpeningAgainCounts)
     EXPECT_EQ(m_window->ShownFolder(), 0);
     Open(wxT("music"));
     EXPECT_FALSE(m_window->ScanStopped());
-    EXPECT_TRUE(ItemAt(m_window->ShownFolder()).scanned);
+    EXPECT_TRUE(ItemAt(m_window->ShownFolder()).scanned());
     EXPECT_EQ(List()->RowSize(List()->FindRow(wxT("a"))), wxT("15.00 MB"));
+}
+
+// Enter on another row during the count stops it and opens that row, which
+// is counted whole: back at the level, its figure is the fresh one,
+// unmarked, and the folder made since, which nothing counts any more,
+// reads "not counted".
+TEST_F(RecountTest, ARowCountedByItsOwnVisitIsFreshWhenGoneBackTo)
+{
+    SlowWalk(std::chrono::milliseconds(0), true);
+    const Snapshot shot = OpenMusic([this] { Open(wxT("a")); });
+    ASSERT_TRUE(shot.taken);
+    NormalWalk();
+    wxTheApp->Yield(true); // the visit to "a", once the count has stopped
+    ASSERT_EQ(FromDisk(ItemAt(m_window->ShownFolder()).name), wxT("a"));
+    EXPECT_TRUE(ItemAt(m_window->ShownFolder()).scanned());
+    Activate(0); // ".."
+    const long a = List()->FindRow(wxT("a"));
+    ASSERT_NE(a, -1);
+    EXPECT_EQ(List()->RowSize(a), wxT("15.00 MB"));
+    EXPECT_TRUE(List()->RowNote(a).empty()) << List()->RowNote(a);
+    EXPECT_EQ(ItemAt(List()->RowData(a)).size, FreshTotal("top/music/a"));
+    const long made = List()->FindRow(wxT("new"));
+    ASSERT_NE(made, -1);
+    EXPECT_EQ(List()->RowSize(made), wxT("not counted"));
+    const long b = List()->FindRow(wxT("b"));
+    ASSERT_NE(b, -1);
+    EXPECT_EQ(List()->RowSize(b), wxT("~ 1.00 MB")); // never confirmed
 }
 
 // The rows shown during the count may be moved in: the row moved to stays

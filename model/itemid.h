@@ -2,8 +2,8 @@
 // row of the list holds. Where the window's operations take an identifier
 // as a `long` (GetContent, DisplayItem, DisplayList), it becomes an ItemId
 // once, as it comes in.
-#ifndef VORLUND_MAINWINDOW_ITEMID_H
-#define VORLUND_MAINWINDOW_ITEMID_H
+#ifndef VORLUND_MODEL_ITEMID_H
+#define VORLUND_MODEL_ITEMID_H
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The item store.
-#include "mainwindow/itemstore.h"
+#include "model/itemstore.h"
 
 #include "core/text/pathtext.h"
 
@@ -14,6 +14,74 @@ ItemId ItemStore::StartAt(const std::string& path)
     Item folder;
     folder.isFolder = true;
     return Add(folder); // 0, its own parent
+}
+
+ItemId ItemStore::BeginLevel(ItemId id)
+{
+    Find(id)->children.Clear();
+    return NextId();
+}
+
+ItemId ItemStore::AddRow(ItemId folder, Item child, int error)
+{
+    child.parentId = folder;
+    const ItemId id = Add(child);
+    Find(folder)->children.Add(id);
+    SetError(id, error);
+    return id;
+}
+
+void ItemStore::ConfirmRow(ItemId id, const Item& fresh, int error)
+{
+    Item& item = *Find(id);
+    item.size = fresh.size;
+    item.complete = fresh.complete;
+    item.noAccess = fresh.noAccess;
+    item.figure = Figure::Fresh;
+    SetError(id, error);
+}
+
+void ItemStore::EndLevel(ItemId folderId, ScanOutcome outcome, LevelFigures& level,
+                         const Item& before, ItemId firstRow)
+{
+    if (outcome == ScanOutcome::Stopped || outcome == ScanOutcome::NotOpened)
+    {
+        TruncateTo(firstRow);
+        *Find(folderId) = before;
+        return;
+    }
+    Item& folder = *Find(folderId);
+    const bool done = outcome == ScanOutcome::Done;
+    level.notCounted = 0;
+    for (std::size_t i = 0; i < folder.children.size(); ++i)
+    {
+        Item& row = *Find(folder.children[i]);
+        if (done)
+            row.figure = Figure::Fresh;
+        else if (row.figure == Figure::Counting)
+            row.figure = Figure::NotCounted;
+        level.notCounted += row.figure == Figure::NotCounted;
+    }
+    folder.levelComplete = level.complete;
+    SetHiddenLeftOut(folderId, level.hiddenLeftOut);
+    SetLevelReasons(folderId, level.reasons);
+    if (!done)
+    {
+        // Its own figure in the level above stays what that walk found.
+        folder.level = Level::Unconfirmed;
+        return;
+    }
+    folder.level = Level::Listed;
+    // Counted whole: its own row is fresh wherever it is shown.
+    folder.figure = Figure::Fresh;
+    if (!folder.isLink)
+    {
+        // What the level lists replaces the total its parent's walk found
+        // (hidden entries left out, say); a link keeps its own length.
+        folder.size = level.total;
+        folder.complete = level.complete;
+        SetError(folderId, level.reasons.empty() ? 0 : level.reasons.front());
+    }
 }
 
 void ItemStore::TruncateTo(ItemId id)
@@ -125,7 +193,7 @@ int ItemStore::ErrorOf(ItemId id) const
     return found == m_errors.end() ? 0 : found->second;
 }
 
-DiskText ItemStore::PathOf(ItemId id) const
+std::string ItemStore::PathOf(ItemId id) const
 {
     std::vector<const char*> names;
     for (const Item* item = Find(id); item && item->parentId != id;
@@ -134,5 +202,5 @@ DiskText ItemStore::PathOf(ItemId id) const
     std::string path = m_rootPath;
     for (auto name = names.rbegin(); name != names.rend(); ++name)
         vorlund::AppendName(path, *name);
-    return DiskText::FromBytes(std::move(path));
+    return path;
 }

@@ -1,13 +1,16 @@
 // The item store: what the window knows of the file system since the last
 // Start, one Item for the starting folder and for every folder and file a
-// scan has listed, each under its identifier.
-#ifndef VORLUND_MAINWINDOW_ITEMSTORE_H
-#define VORLUND_MAINWINDOW_ITEMSTORE_H
+// scan has listed, each under its identifier, and the state of each row's
+// figure and of each folder's level, which only the operations of a level
+// change (BeginLevel, AddRow, ConfirmRow, EndLevel). No GUI: the window
+// draws what the store holds.
+#ifndef VORLUND_MODEL_ITEMSTORE_H
+#define VORLUND_MODEL_ITEMSTORE_H
 
 #include "core/walk/folderlisting.h"
 #include "core/walk/foldertree.h"
-#include "mainwindow/disktext.h"
-#include "mainwindow/itemid.h"
+#include "model/diskname.h"
+#include "model/itemid.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +44,44 @@ private:
     ItemId m_count = 0;
 };
 
+// Where a row's figure comes from.
+enum class Figure : std::uint8_t
+{
+    // Its level's own count (a file's: its listing); a folder counted
+    // whole by a visit of its own is fresh wherever it is shown.
+    Fresh,
+    // What an earlier walk found below it (the walk of a Start, or of the
+    // level above), shown while its level is counted again and not yet
+    // confirmed: "~ 4.77 MB".
+    Earlier,
+    // None yet: its level's count runs and has not reached it (a folder no
+    // earlier walk knew).
+    Counting,
+    // None: its level's count stopped before it.
+    NotCounted,
+};
+
+// How far a folder's own level is known.
+enum class Level : std::uint8_t
+{
+    NotListed,   // never opened (or its visit was given up)
+    Unconfirmed, // listed and shown, its count stopped before every figure
+                 // was confirmed; opened again, it is counted again
+    Listed,      // listed, every figure its own count's
+};
+
+// How the scan of one folder level ended.
+enum class ScanOutcome
+{
+    Done,      // the level is listed: in full, or marked where it is not
+    NotOpened, // the folder could not be opened; nothing was listed
+    Stopped,   // by Stop, Escape, Quit or closing; nothing of it is kept
+    // Stopped while the level, shown whole from what an earlier walk
+    // found, was counted again: it stays shown, its figures not confirmed
+    // marked, the folder Unconfirmed.
+    StoppedUnconfirmed,
+};
+
 // One scanned folder or file. Its path is made on demand from its parent's
 // and its name (ItemStore::PathOf); its name points into the block of names
 // of the scan that found it, which the store keeps. A million items take
@@ -48,11 +89,13 @@ private:
 struct Item
 {
     Item()
-        : size(0), parentId(0), isFolder(false), scanned(false), complete(true),
-          noAccess(false), isLink(false), levelComplete(true), earlierCount(false),
-          counting(false)
+        : size(0), parentId(0), isFolder(false), complete(true), noAccess(false),
+          isLink(false), levelComplete(true)
     {
     }
+
+    // Whether the folder's level is listed, every figure its own count's.
+    bool scanned() const { return level == Level::Listed; }
 
     DiskName name;      // the entry's own name; empty for the starting folder
     std::uint64_t size; // a file's length or a link's own; a folder's total,
@@ -60,7 +103,6 @@ struct Item
     ChildIds children;
     ItemId parentId;
     bool isFolder : 1;
-    bool scanned : 1;
     // False when something below could not be read (a folder without
     // permission, say): `size` is then what could be read, less than the
     // whole. A folder is incomplete when any of its entries is.
@@ -76,13 +118,21 @@ struct Item
     // full: what its summary line says. The same as `complete` but for a
     // link, whose row keeps what its parent's scan gave it.
     bool levelComplete : 1;
-    // A subfolder whose figure is what an earlier walk found below it (the
-    // walk of a Start, or of the level above), shown at once while its
-    // level is counted again and not yet confirmed by that count.
-    bool earlierCount : 1;
-    // A subfolder no earlier walk knew, whose total is still being counted:
-    // it has no figure yet.
-    bool counting : 1;
+    Figure figure = Figure::Fresh; // of its row in its parent's level
+    Level level = Level::NotListed; // of a folder's own level
+};
+
+// What a level's rows come to, as its scan leaves them: their total,
+// whether all of it could be read (and if not, the distinct failures why,
+// errno or the system's error codes), how many hidden entries it left out,
+// and how many rows have no figure (their count stopped before them).
+struct LevelFigures
+{
+    std::uint64_t total = 0;
+    bool complete = true;
+    std::vector<int> reasons;
+    std::size_t hiddenLeftOut = 0;
+    std::size_t notCounted = 0;
 };
 
 // The items by identifier, and the names they point at, a block per scan.
@@ -106,6 +156,31 @@ public:
     // Makes `path` (the file system's bytes) the starting folder, with
     // nothing else in the store: identifier 0, its own parent.
     ItemId StartAt(const std::string& path);
+    // ---- The operations of a level: the only ones that change the
+    // states of its rows and of its folder ----
+
+    // Begins the level of folder `id` anew: what an earlier visit that was
+    // stopped had listed is no longer its. Answers the identifier its
+    // first row will get.
+    ItemId BeginLevel(ItemId id);
+    // Adds `child` as the level's next row, with its figure's state; when
+    // `error` is not 0, reading it failed with it. Answers its identifier.
+    ItemId AddRow(ItemId folder, Item child, int error = 0);
+    // The row `id` has its level's own figure now: `fresh`'s size and marks.
+    void ConfirmRow(ItemId id, const Item& fresh, int error);
+    // Ends the level of `folder`, whose rows came to `level`, with
+    // `outcome`, and settles every row: Done makes the folder Listed, every
+    // row and the folder's own row in the level above Fresh, its figure
+    // what its level lists (a link keeps its own length); a count stopped
+    // with the rows shown (StoppedUnconfirmed) leaves the earlier figures
+    // marked, the rows it had not reached NotCounted and the folder
+    // Unconfirmed; Stopped and NotOpened take back whatever the level had
+    // added, the folder left as `before` (a new starting folder is
+    // forgotten whole).
+    // `level.notCounted` becomes the number of rows left without a figure.
+    void EndLevel(ItemId folder, ScanOutcome outcome, LevelFigures& level,
+                  const Item& before, ItemId firstRow);
+
     // Records `item` under NextId(); answers that identifier.
     ItemId Add(const Item& item)
     {
@@ -138,9 +213,9 @@ public:
     void SetHiddenLeftOut(ItemId id, std::size_t count);
     std::size_t HiddenLeftOut(ItemId id) const;
 
-    // The path of the item `id`: the starting folder's, and the names on
-    // the way down, each after a separator.
-    DiskText PathOf(ItemId id) const;
+    // The path of the item `id`, as the file system's bytes: the starting
+    // folder's, and the names on the way down, each after a separator.
+    std::string PathOf(ItemId id) const;
 
     // What a walk found below the folders of a level it counted (the
     // walk's tree, foldertree.h), kept until the next Start; `counted` is

@@ -1,0 +1,208 @@
+// The states of a level's rows and of its folder, as the item store's
+// operations of a level leave them: a first visit to "music" after a Start,
+// stopped or ended at each of its phases, with a subfolder grown, one made
+// and one removed since the Start. No display.
+#include "model/itemstore.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+Item Folder(const char* name, std::uint64_t size, Figure figure)
+{
+    Item item;
+    item.name = DiskName(name);
+    item.isFolder = true;
+    item.size = size;
+    item.figure = figure;
+    return item;
+}
+
+Item File(const char* name, std::uint64_t size)
+{
+    Item item;
+    item.name = DiskName(name);
+    item.size = size;
+    return item;
+}
+
+// A Start on /top found "music" (5 MB below it) beside "docs".
+struct Started
+{
+    ItemStore store;
+    ItemId music = 0, docs = 0;
+
+    Started()
+    {
+        store.StartAt("/top");
+        store.BeginLevel(0);
+        music = store.AddRow(0, Folder("music", 5 << 20, Figure::Fresh));
+        docs = store.AddRow(0, Folder("docs", 1 << 20, Figure::Fresh));
+        LevelFigures top;
+        top.total = 6 << 20;
+        store.EndLevel(0, ScanOutcome::Done, top, *store.Find(0), 1);
+    }
+};
+
+// How far the visit had come when it ended.
+enum class Phase
+{
+    Listing,   // the folder being read: no row yet
+    RowsAdded, // some of its rows in, not all
+    Recount,   // every row shown, "a" confirmed, "b" and "new" not yet
+    Counted,   // every row confirmed
+};
+
+struct Case
+{
+    const char* what;
+    Phase phase;
+    ScanOutcome outcome;
+    // Each row's state once the level has ended ("" where the row is gone).
+    std::vector<Figure> rows; // a, b, new, list
+    Level level;              // the folder's
+    Figure own;               // the folder's row in the level above
+    std::size_t notCounted;
+};
+
+std::string Name(const Figure figure)
+{
+    switch (figure)
+    {
+    case Figure::Fresh: return "fresh";
+    case Figure::Earlier: return "earlier";
+    case Figure::Counting: return "counting";
+    case Figure::NotCounted: return "not counted";
+    }
+    return "?";
+}
+
+} // namespace
+
+TEST(LevelStatesTest, AVisitEndedAtEachPhaseSettlesEveryRow)
+{
+    const std::vector<Case> cases = {
+        // Stop, Escape, ".." or Enter on another row before the level is
+        // shown whole: the visit is given up, nothing of it kept.
+        {"stopped while listing", Phase::Listing, ScanOutcome::Stopped, {}, Level::NotListed,
+         Figure::Fresh, 0},
+        {"stopped while its rows were added", Phase::RowsAdded, ScanOutcome::Stopped, {},
+         Level::NotListed, Figure::Fresh, 0},
+        {"not opened", Phase::Listing, ScanOutcome::NotOpened, {}, Level::NotListed,
+         Figure::Fresh, 0},
+        // The same during the count: the level stays shown; what was
+        // confirmed is fresh, the earlier figures stay marked, the folder
+        // made since has no figure, and says so.
+        {"stopped during the count", Phase::Recount, ScanOutcome::StoppedUnconfirmed,
+         {Figure::Fresh, Figure::Earlier, Figure::NotCounted, Figure::Fresh},
+         Level::Unconfirmed, Figure::Fresh, 1},
+        // Counted: every row and the folder's own are fresh.
+        {"counted", Phase::Counted, ScanOutcome::Done,
+         {Figure::Fresh, Figure::Fresh, Figure::Fresh, Figure::Fresh}, Level::Listed,
+         Figure::Fresh, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Started top;
+        ItemStore& store = top.store;
+        const Item before = *store.Find(top.music);
+        const ItemId first = store.BeginLevel(top.music);
+        std::uint64_t total = 0;
+        if (c.phase != Phase::Listing)
+        {
+            // a grew from 3 MB to 13 MB since the Start; b is as it was;
+            // "new" was made since ("gone" was removed: no row).
+            store.AddRow(top.music, Folder("a", 3 << 20, Figure::Earlier));
+            store.AddRow(top.music, Folder("b", 2 << 20, Figure::Earlier));
+            total = 5 << 20;
+        }
+        if (c.phase == Phase::Recount || c.phase == Phase::Counted)
+        {
+            store.AddRow(top.music, Folder("new", 0, Figure::Counting));
+            store.AddRow(top.music, File("list", 100));
+            total += 100;
+            store.ConfirmRow(first, Folder("a", 13 << 20, Figure::Fresh), 0);
+            total += 10 << 20;
+        }
+        if (c.phase == Phase::Counted)
+        {
+            store.ConfirmRow(first + 1, Folder("b", 2 << 20, Figure::Fresh), 0);
+            store.ConfirmRow(first + 2, Folder("new", 4 << 20, Figure::Fresh), 0);
+            total += 4 << 20;
+        }
+        LevelFigures level;
+        level.total = total;
+        store.EndLevel(top.music, c.outcome, level, before, first);
+
+        const Item& music = *store.Find(top.music);
+        EXPECT_EQ(music.level, c.level);
+        EXPECT_EQ(Name(music.figure), Name(c.own));
+        EXPECT_EQ(level.notCounted, c.notCounted);
+        ASSERT_EQ(music.children.size(), c.rows.size());
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(Name(store.Find(music.children[i])->figure), Name(c.rows[i]))
+                << store.Find(music.children[i])->name.Bytes();
+        if (c.rows.empty())
+        {
+            // Given up: the store as the Start left it, the folder's figure
+            // the Start's.
+            EXPECT_EQ(store.NextId(), first);
+            EXPECT_EQ(music.size, 5u << 20);
+        }
+        if (c.outcome == ScanOutcome::Done)
+        {
+            EXPECT_EQ(music.size, total); // what its level lists
+        }
+        if (c.outcome == ScanOutcome::StoppedUnconfirmed)
+        {
+            EXPECT_EQ(music.size, 5u << 20); // the Start's, until counted
+        }
+    }
+}
+
+// A folder of a level whose count was stopped, counted whole by a visit of
+// its own, is fresh where that level shows it; the rows of the stopped
+// level it did not count stay as they were.
+TEST(LevelStatesTest, AFolderCountedByItsOwnVisitIsFreshInTheLevelAbove)
+{
+    Started top;
+    ItemStore& store = top.store;
+    const Item before = *store.Find(top.music);
+    const ItemId first = store.BeginLevel(top.music);
+    const ItemId a = store.AddRow(top.music, Folder("a", 3 << 20, Figure::Earlier));
+    const ItemId made = store.AddRow(top.music, Folder("new", 0, Figure::Counting));
+    LevelFigures level;
+    level.total = 3 << 20;
+    store.EndLevel(top.music, ScanOutcome::StoppedUnconfirmed, level, before, first);
+    ASSERT_EQ(store.Find(a)->figure, Figure::Earlier);
+    EXPECT_EQ(store.Find(made)->figure, Figure::NotCounted);
+
+    // Enter on "a": its own level is counted whole, 13 MB.
+    const Item aBefore = *store.Find(a);
+    const ItemId aFirst = store.BeginLevel(a);
+    store.AddRow(a, File("song", 13 << 20));
+    LevelFigures aLevel;
+    aLevel.total = 13 << 20;
+    store.EndLevel(a, ScanOutcome::Done, aLevel, aBefore, aFirst);
+    EXPECT_EQ(store.Find(a)->figure, Figure::Fresh);
+    EXPECT_EQ(store.Find(a)->size, 13u << 20);
+    EXPECT_TRUE(store.Find(a)->scanned());
+    EXPECT_EQ(store.Find(made)->figure, Figure::NotCounted);
+    EXPECT_EQ(store.Find(top.music)->level, Level::Unconfirmed);
+
+    // Opened again, "music" begins anew and, given up, is as it was left.
+    const Item left = *store.Find(top.music);
+    const ItemId again = store.BeginLevel(top.music);
+    EXPECT_TRUE(store.Find(top.music)->children.empty());
+    store.AddRow(top.music, Folder("a", 13 << 20, Figure::Fresh));
+    LevelFigures none;
+    store.EndLevel(top.music, ScanOutcome::Stopped, none, left, again);
+    EXPECT_EQ(store.NextId(), again);
+    EXPECT_EQ(store.Find(top.music)->level, Level::Unconfirmed);
+    EXPECT_EQ(store.Find(top.music)->children.size(), 2u);
+}
