@@ -180,14 +180,17 @@ void MainWindow::ActivateRow(long row)
     }
     if (item->isFolder)
     {
-        const ItemId parentId = item->parentId;
-        ScanOutcome outcome = ScanOutcome::Done;
+        // The picker names the folder shown (GetContent: from the first
+        // frame of its rows; a stopped visit the parent again).
         if (item->scanned())
+        {
             DisplayList(id);
+            ShowInPicker(ItemPath(id));
+        }
         else
-            GetContent(ItemPath(id), parentId, id, &outcome);
-        // A stopped visit is back where the user came from: the parent.
-        ShowInPicker(ItemPath(outcome == ScanOutcome::Stopped ? parentId : id));
+        {
+            GetContent(ItemPath(id), item->parentId, id);
+        }
         return;
     }
     ShowFileDetails(id);

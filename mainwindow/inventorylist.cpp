@@ -11,6 +11,7 @@
 #include <wx/filepicker.h>
 #include <wx/intl.h>
 #include <wx/stattext.h>
+#include <wx/wupdlock.h>
 
 #include <algorithm>
 
@@ -243,31 +244,32 @@ void MainWindow::DisplayList(long folderId, ItemId current)
     const Item* folder = m_items.Find(id);
     if (!folder)
         return; // rows name items of the store only: nothing to show
-    PrepareList();
-    m_listCtrl->Show(false);
-
     m_shownId = id;
     const bool hasParentRow = folder->parentId != id;
-    if (hasParentRow)
-        AddParentRow(folder->parentId);
-
     std::uint64_t total = 0;
     std::size_t notCounted = 0;
     const size_t count = folder->children.size();
-    if (count > 0)
-        m_listCtrl->AppendRows(folder->children[0], static_cast<long>(count));
-    for (size_t i = 0; i < count; ++i)
     {
-        const Item& child = *m_items.Find(folder->children[i]);
-        total += child.size;
-        notCounted += child.figure == Figure::NotCounted;
+        // Not painted while it is filled, but never hidden: a hidden list
+        // shows a blank frame between the two levels.
+        wxWindowUpdateLocker frozen(m_listCtrl);
+        PrepareList();
+        if (hasParentRow)
+            AddParentRow(folder->parentId);
+        if (count > 0)
+            m_listCtrl->AppendRows(folder->children[0], static_cast<long>(count));
+        for (size_t i = 0; i < count; ++i)
+        {
+            const Item& child = *m_items.Find(folder->children[i]);
+            total += child.size;
+            notCounted += child.figure == Figure::NotCounted;
+        }
+        // The width found when the folder was listed: its names are not
+        // measured again.
+        m_listCtrl->NameFit().Recall(id);
+        m_listCtrl->FitColumns();
+        m_listCtrl->NameFit().Keep(id);
     }
-    // The width found when the folder was listed: its names are not
-    // measured again.
-    m_listCtrl->NameFit().Recall(id);
-    m_listCtrl->FitColumns();
-    m_listCtrl->NameFit().Keep(id);
-    m_listCtrl->Show(true);
     WriteSummary(id, count, total, folder->levelComplete, notCounted);
     if (folder->children.Holds(current))
         FocusRow(current - folder->children[0] + (hasParentRow ? 1 : 0));

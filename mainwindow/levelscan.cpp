@@ -29,7 +29,12 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id,
     const ItemId folderId = start ? 0 : static_cast<ItemId>(id);
     const Item before = *m_items.Find(folderId);
     if (!start)
+    {
+        // The folder is shown from here on: its ".." row, and its path in
+        // the picker.
         AddParentRow(before.parentId);
+        ShowInPicker(ItemPath(folderId));
+    }
     const ItemId firstRow = m_items.BeginLevel(folderId);
     m_shownId = folderId;
     LevelFigures level;
@@ -111,6 +116,7 @@ void MainWindow::ShowStopped(ItemId folderId, const wxString& path)
     if (folder.parentId != folderId)
     {
         DisplayList(folder.parentId, folderId);
+        ShowInPicker(ItemPath(folder.parentId));
         m_summaryTail += wxT(" (visit to ") + FolderName(folderId) + wxT(" stopped)");
         FitSummary();
         return;

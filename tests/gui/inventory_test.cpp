@@ -938,11 +938,20 @@ TEST_F(InventoryTest, GoBackMakesTheFolderLeftCurrent)
     Start(m_tree.Path("top"));
     EXPECT_FALSE(m_window->GoBack());
     const std::vector<wxString> top = Names();
+    // Going back never hides the list: a hidden list is a blank frame.
+    int hidden = 0;
+    List()->Bind(wxEVT_SHOW, [&](wxShowEvent& event) {
+        hidden += !event.IsShown();
+        event.Skip();
+    });
     for (const wxString& name : top)
     {
         SCOPED_TRACE(name);
         Open(name);
+        EXPECT_EQ(Picker(), wxString::FromUTF8(m_tree.Path("top/" + name.ToStdString())));
         EXPECT_TRUE(m_window->GoBack());
+        EXPECT_EQ(hidden, 0);
+        EXPECT_TRUE(List()->IsShown());
         EXPECT_EQ(Names(), top);
         EXPECT_EQ(CurrentRow(), List()->FindRow(name));
         EXPECT_EQ(List()->GetSelectedItemCount(), 1);
@@ -1551,7 +1560,7 @@ struct Snapshot
 {
     bool taken = false;
     std::vector<wxString> names, sizes, notes, described;
-    wxString summary;
+    wxString summary, picker;
 };
 
 // A first visit after a Start shows every row at once from what the
@@ -1592,6 +1601,7 @@ protected:
                 shot.described.push_back(Described(row));
             }
             shot.summary = Summary();
+            shot.picker = Picker();
             if (during)
                 during();
         });
@@ -1657,6 +1667,8 @@ TEST_F(RecountTest, FirstVisitShowsEarlierFiguresAtOnceThenTheFreshOnesInPlace)
         }
     }
     EXPECT_TRUE(shot.summary.StartsWith(wxT("Re-counting "))) << shot.summary;
+    // The picker names the folder whose rows are shown, from the start.
+    EXPECT_EQ(shot.picker, wxString::FromUTF8(m_tree.Path("top/music")));
 
     // After the count: the fresh figures, unmarked, a walk's of each alone.
     EXPECT_FALSE(m_window->ScanStopped());
