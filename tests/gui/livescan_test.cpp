@@ -6,8 +6,9 @@
 // The generic list draws its header in a window of its own, which must
 // show the columns' widths as the rows are drawn: after Start by Enter, a
 // drill-down and "..", the header on the screen is what a fresh paint of
-// it draws. The scan is slowed, so that the header is painted early and
-// the Name column widens later, when a subfolder's long name comes in.
+// it draws. The walk reads a folder a tick of the window's loop, so that
+// the header is painted early and the Name column widens later, when a
+// subfolder's long name comes in.
 TEST_F(LiveScanTest, HeaderShowsTheWidthsTheRowsAreDrawnWith)
 {
     const std::string wide(90, 'w');
@@ -50,7 +51,8 @@ TEST_F(LiveScanTest, HeaderShowsTheWidthsTheRowsAreDrawnWith)
             << "the header kept old widths after " << after;
     };
 
-    SlowWalk(std::chrono::milliseconds(60));
+    GatedWalk();
+    Ticker pace([this](int) { m_gate->Let(1); });
     wxTextCtrl* field = m_window->DirPicker()->GetTextCtrl();
     ASSERT_NE(field, nullptr);
     field->ChangeValue(wxString::FromUTF8(m_top));
@@ -72,11 +74,12 @@ TEST_F(LiveScanTest, HeaderShowsTheWidthsTheRowsAreDrawnWith)
 TEST_F(LiveScanTest, WindowLivesAndShowsProgressUntilEscapeStopsStart)
 {
     // The subfolders are walked at once: each gets a chain of twenty
-    // folders, read one after the other, so that the scan is still under
-    // way (for two seconds) when Escape comes.
+    // folders, read one after the other, and the walk reads twelve folders
+    // a tick of the window's loop, so that the scan is still under way
+    // (for twenty ticks) when Escape comes.
     for (int i = 0; i < 12; ++i)
         m_tree.Folder("top/d" + std::to_string(i) + "/c/c/c/c/c/c/c/c/c/c/c/c/c/c/c/c/c/c/c/c");
-    SlowWalk(std::chrono::milliseconds(100));
+    GatedWalk();
     std::set<wxString> progress;
     wxString label;
     int ticksScanning = 0, counting = 0;
@@ -86,6 +89,8 @@ TEST_F(LiveScanTest, WindowLivesAndShowsProgressUntilEscapeStopsStart)
     Ticker ticker([&](int) {
         if (!m_window->Scanning())
             return;
+        if (rowsAtEscape < 0)
+            m_gate->Let(12);
         ++ticksScanning;
         if (rowsAtEscape >= 0)
         {
@@ -190,7 +195,7 @@ TEST_F(LiveScanTest, DisplayScaleChangeDuringAStartKeepsTheColumnFitted)
     }
     for (const char* sub : {"big/s0/x", "big/s1/x", "big/s2/x"})
         m_tree.File(sub, 1);
-    SlowWalk(std::chrono::milliseconds(300));
+    GatedWalk(); // the subfolders' totals wait until the scale has changed
     bool changed = false;
     Ticker ticker([&](int) {
         if (changed || !m_window->Scanning() || !Summary().StartsWith(wxT("Counting ")))
@@ -199,6 +204,7 @@ TEST_F(LiveScanTest, DisplayScaleChangeDuringAStartKeepsTheColumnFitted)
         wxDPIChangedEvent event(wxSize(96, 96), wxSize(192, 192));
         event.SetEventObject(m_window);
         m_window->GetEventHandler()->ProcessEvent(event);
+        m_gate->Open();
     });
     Start(m_tree.Path("big"));
     ticker.Stop();

@@ -5,6 +5,9 @@
 
 #include "inventoryfixture.h"
 
+#include <condition_variable>
+#include <mutex>
+
 // A scan held up by the walk: the window's events go on, progress shows,
 // and Stop, Escape, Quit and closing act at once, whatever the walk does.
 class LiveScanTest : public InventoryTest
@@ -32,11 +35,54 @@ protected:
     void NormalWalk()
     {
         m_release->store(true);
+        m_gate->Open();
         const auto deadline = Clock::now() + std::chrono::seconds(10);
         while (vorlund::FolderScan::RunningThreads() > 0 && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_EQ(vorlund::FolderScan::RunningThreads(), 0);
         vorlund::testhooks::afterFolderRead = nullptr;
+    }
+
+    // A gate that the walk's folder reads wait at: each read passes once
+    // the test has let one more through (Let), or all of them (Open).
+    // Bounded, so that a test that never opens it fails instead of hanging.
+    class Gate
+    {
+    public:
+        void Pass()
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::seconds(20),
+                               [this] { return m_open || m_passes > 0; });
+            if (!m_open && m_passes > 0)
+                --m_passes;
+        }
+        void Let(long reads)
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_passes += reads;
+            m_changed.notify_all();
+        }
+        void Open()
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+            m_changed.notify_all();
+        }
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_changed;
+        long m_passes = 0;
+        bool m_open = false;
+    };
+
+    // Every folder read by a walk waits at the gate (m_gate) until the
+    // test lets it through.
+    void GatedWalk()
+    {
+        auto gate = m_gate;
+        vorlund::testhooks::afterFolderRead = [gate](int) { gate->Pass(); };
     }
 
     // Every folder read by a walk takes `each` longer; with `stuck`, the
@@ -83,6 +129,7 @@ protected:
 
     std::string m_top;
     std::shared_ptr<std::atomic<bool>> m_release = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
 };
 
 #endif

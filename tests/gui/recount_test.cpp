@@ -84,8 +84,8 @@ protected:
 
 TEST_F(RecountTest, FirstVisitShowsEarlierFiguresAtOnceThenTheFreshOnesInPlace)
 {
-    SlowWalk(std::chrono::milliseconds(300));
-    const Snapshot shot = OpenMusic();
+    GatedWalk(); // the count waits until the rows are taken
+    const Snapshot shot = OpenMusic([this] { m_gate->Open(); });
     ASSERT_TRUE(shot.taken) << "the rows were shown during the count";
     // At once: the Start's figure, marked; no row for the folder gone; the
     // one made since, counting; the file as it is.
@@ -205,10 +205,11 @@ TEST_F(RecountTest, ARowCountedByItsOwnVisitIsFreshWhenGoneBackTo)
 // current when the count ends.
 TEST_F(RecountTest, TheRowMovedToDuringTheCountStaysCurrent)
 {
-    SlowWalk(std::chrono::milliseconds(200));
+    GatedWalk(); // the count waits until the row is moved to
     const Snapshot shot = OpenMusic([this] {
         List()->SetItemState(3, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED,
                              wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+        m_gate->Open();
     });
     ASSERT_TRUE(shot.taken);
     EXPECT_FALSE(m_window->ScanStopped());
