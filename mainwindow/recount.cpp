@@ -2,8 +2,8 @@
 // for the first time after the Start's walk, or the walk of the level
 // above, went through it). Every row is shown at once, each subfolder with
 // the figure the tree holds, marked as not confirmed; then the level is
-// counted again, and each figure is replaced in place as its new total is
-// whole, in order. What the new walk finds is kept in turn, for the visits
+// counted again, and each figure is replaced in place as soon as its new
+// total is whole. What the new walk finds is kept in turn, for the visits
 // below.
 #include "mainwindow/scansession.h"
 
@@ -104,17 +104,27 @@ bool MainWindow::ScanSession::AddAllRows()
 
 bool MainWindow::ScanSession::ConfirmSubfolders()
 {
-    const vorlund::IndexList& subfolders = m_scan.Subfolders();
-    for (std::size_t i = 0; i < subfolders.size(); ++i)
+    // Each row as soon as its total is whole, whatever the order in which
+    // the walk finishes them.
+    const std::size_t count = m_scan.Subfolders().size();
+    std::size_t confirmed = 0;
+    while (confirmed < count)
     {
-        if (!WaitForTotal(i))
-            return false;
-        const vorlund::FolderTotal total = m_scan.SubfolderTotal(i);
-        const ItemId id = m_firstSubfolder + static_cast<ItemId>(i);
-        Replace(id, SubfolderItem(i, total), total.missed == 0 ? 0 : total.missedError);
-        const long row = static_cast<long>(m_subfolderRow + i);
-        m_window.m_listCtrl->RefreshItem(row);
-        RowChanged(m_window.m_listCtrl, row);
+        {
+            StageClock clock(&ScanStages::totals);
+            if (!WaitFor([this, confirmed] { return m_scan.TotalsFinished() > confirmed; }))
+                return false;
+        }
+        for (const std::size_t finished = m_scan.TotalsFinished(); confirmed < finished; ++confirmed)
+        {
+            const std::size_t i = m_scan.FinishedSubfolder(confirmed);
+            const vorlund::FolderTotal total = m_scan.SubfolderTotal(i);
+            const ItemId id = m_firstSubfolder + static_cast<ItemId>(i);
+            Replace(id, SubfolderItem(i, total), total.missed == 0 ? 0 : total.missedError);
+            const long row = static_cast<long>(m_subfolderRow + i);
+            m_window.m_listCtrl->RefreshItem(row);
+            RowChanged(m_window.m_listCtrl, row);
+        }
         RepaintIfDue();
     }
     return true;

@@ -44,8 +44,12 @@ struct FolderScan::State
     IndexList subfolders, files;
     std::size_t hiddenLeftOut = 0;
     std::vector<FolderTotal> totalsOf; // [i] written before `done` passes i
+    // The subfolders in the order their totals finished: room for all of
+    // them made before the walk, [k] written before `finished` passes k.
+    std::vector<std::size_t> finishedOrder;
     std::atomic<bool> listed{false};
     std::atomic<std::size_t> done{0};
+    std::atomic<std::size_t> finished{0};
     std::atomic<bool> ended{false}; // the walk has returned
     std::unique_ptr<FolderTree> tree; // written before `ended` is set
 
@@ -112,6 +116,7 @@ bool FolderScan::List(State& state)
         (entry.isFolder ? state.subfolders : state.files).push_back(i);
     }
     state.totalsOf.resize(state.subfolders.size());
+    state.finishedOrder.resize(state.subfolders.size());
     state.listing = std::move(listing);
     state.listed.store(true, std::memory_order_release);
     state.Tell();
@@ -122,11 +127,17 @@ void FolderScan::WalkSubfolders(State& state)
 {
     // Links to folders count their own length; every other subfolder is
     // walked, all of them at once, the first ones first: each total is
-    // kept as it comes, and told once those before it are.
+    // kept and told as it comes (TotalsFinished), and in the level's order
+    // once those before it are (TotalsDone).
     std::vector<std::string> paths;
     std::vector<std::size_t> walked; // the subfolder of each path
     std::vector<char> finished(state.subfolders.size(), 0);
-    const auto advance = [&state, &finished] {
+    // Subfolder `i` has its total (under the state's lock).
+    const auto finish = [&state, &finished](std::size_t i) {
+        finished[i] = 1;
+        const std::size_t k = state.finished.load(std::memory_order_relaxed);
+        state.finishedOrder[k] = i;
+        state.finished.store(k + 1, std::memory_order_release);
         std::size_t done = state.done.load(std::memory_order_relaxed);
         while (done < finished.size() && finished[done])
             ++done;
@@ -138,17 +149,14 @@ void FolderScan::WalkSubfolders(State& state)
         if (entry.isLink)
         {
             state.totalsOf[i] = LinkTotal(entry);
-            finished[i] = 1;
+            std::lock_guard<std::mutex> lock(state.mutex);
+            finish(i);
         }
         else
         {
             paths.push_back(JoinPath(state.path, state.listing.Name(entry)));
             walked.push_back(i);
         }
-    }
-    {
-        std::lock_guard<std::mutex> lock(state.mutex);
-        advance();
     }
     state.Tell();
     std::unique_ptr<FolderTree> tree;
@@ -164,8 +172,7 @@ void FolderScan::WalkSubfolders(State& state)
             {
                 std::lock_guard<std::mutex> lock(state.mutex);
                 state.totalsOf[walked[k]] = total;
-                finished[walked[k]] = 1;
-                advance();
+                finish(walked[k]);
             }
             state.Tell();
         },
@@ -255,6 +262,16 @@ std::size_t FolderScan::TotalsDone() const
     return m_state->done.load(std::memory_order_acquire);
 }
 
+std::size_t FolderScan::TotalsFinished() const
+{
+    return m_state->finished.load(std::memory_order_acquire);
+}
+
+std::size_t FolderScan::FinishedSubfolder(std::size_t k) const
+{
+    return m_state->finishedOrder[k];
+}
+
 FolderTotal FolderScan::SubfolderTotal(std::size_t i) const
 {
     return m_state->totalsOf[i];
@@ -290,12 +307,12 @@ ScanProgress FolderScan::Progress() const
     progress.bytes = m_state->control.bytes.load(std::memory_order_relaxed);
     if (Listed())
     {
-        progress.done = TotalsDone();
+        progress.done = TotalsFinished();
         progress.subfolders = m_state->subfolders.size();
-        // The subfolder the scan waits for: the first not yet totalled.
-        if (progress.done < progress.subfolders && !Stopping())
-            progress.current =
-                m_state->listing.Name(m_state->subfolders[progress.done]);
+        // The first subfolder, in the level's order, whose count runs.
+        const std::size_t counting = TotalsDone();
+        if (counting < progress.subfolders && !Stopping())
+            progress.current = m_state->listing.Name(m_state->subfolders[counting]);
     }
     return progress;
 }

@@ -26,9 +26,10 @@ namespace vorlund
 // How far a scan has come. `items` and `bytes` only grow during a scan.
 struct ScanProgress
 {
-    std::size_t done = 0;       // subfolders totalled
+    std::size_t done = 0;       // subfolders totalled, in whatever order
     std::size_t subfolders = 0; // of how many; 0 until the folder is listed
-    std::string current;        // the subfolder the scan waits for, else empty
+    std::string current;        // the first subfolder, in the level's order,
+                                // still being counted; else empty
     std::uint64_t items = 0;    // entries read: the level's, and below the
                                 // subfolders
     std::uint64_t bytes = 0;    // bytes counted: the level's own entries, and
@@ -94,6 +95,10 @@ public:
     // (below that count) belongs to Subfolders()[i] and is complete.
     std::size_t TotalsDone() const;
     FolderTotal SubfolderTotal(std::size_t i) const;
+    // How many subfolders have their totals, in whatever order, and which
+    // (an index of Subfolders()) was the `k`-th (below that count) to.
+    std::size_t TotalsFinished() const;
+    std::size_t FinishedSubfolder(std::size_t k) const;
 
     // Listed, every subfolder totalled (none when it was not opened), and
     // the walk ended.

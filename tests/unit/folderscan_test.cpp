@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -266,6 +271,52 @@ TEST_F(FolderScanTest, StopDoesNotWaitForAStuckWalker)
     release->store(true);
     RunToEnd(*next);
     EXPECT_EQ(next->TotalsDone(), 40u);
+}
+
+
+// Each subfolder's total is told as soon as it is whole, whatever the order
+// the walk finishes them in: with "a" held, every other one is told, the
+// progress counts them and names "a", the first still being counted; in
+// the level's order the totals stop before "a" until it is done.
+TEST_F(FolderScanTest, TotalsAreToldAsTheyComeInWhateverOrder)
+{
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const std::string held = m_tree.Path("a");
+    vorlund::testhooks::afterFolderRead = [release, held](int fd) {
+        char link[64], path[4096] = {};
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        if (readlink(link, path, sizeof path - 1) <= 0 || std::string(path).rfind(held, 0) != 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!release->load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+    };
+    std::unique_ptr<FolderScan> scan = Scan("", true);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!(scan->Listed() && scan->TotalsFinished() + 1 == scan->Subfolders().size()) &&
+           std::chrono::steady_clock::now() < deadline)
+        scan->WaitForNews(5ms);
+    ASSERT_TRUE(scan->Listed());
+    const std::size_t count = scan->Subfolders().size();
+    ASSERT_EQ(scan->TotalsFinished() + 1, count) << "every subfolder but a told";
+    std::size_t a = count;
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::string(scan->Listing().Name(scan->Subfolders()[i])) == "a")
+            a = i;
+    ASSERT_LT(a, count);
+    for (std::size_t k = 0; k + 1 < count; ++k)
+        EXPECT_NE(scan->FinishedSubfolder(k), a);
+    EXPECT_EQ(scan->TotalsDone(), a);
+    const ScanProgress progress = scan->Progress();
+    EXPECT_EQ(progress.done, count - 1);
+    EXPECT_EQ(progress.current, "a");
+
+    release->store(true);
+    RunToEnd(*scan);
+    EXPECT_EQ(scan->TotalsFinished(), count);
+    EXPECT_EQ(scan->TotalsDone(), count);
+    EXPECT_EQ(scan->FinishedSubfolder(count - 1), a);
+    EXPECT_EQ(scan->SubfolderTotal(a).bytes, 10u + 100 + 1000 + 7 + 13);
 }
 
 #endif
