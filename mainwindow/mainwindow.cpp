@@ -154,10 +154,11 @@ bool MainWindow::FitToDisplay()
     const wxRect area = wxDisplay(this).GetClientArea();
     // The size asked for, not the size had: a window manager may already
     // have cut that to the screen. Before it is shown, a GTK window's
-    // frame is not known; the allowance is a common frame's.
-    wxSize frame = GetSize() - GetClientSize();
-    if (frame.y <= 0)
-        frame = FromDIP(wxSize(10, 40));
+    // frame is not known, and a window manager may draw one larger than the
+    // one the toolkit knows (Wine's windows under an X window manager): the
+    // allowance is at least a common frame's.
+    const wxSize known = GetSize() - GetClientSize();
+    const wxSize frame(std::max(known.x, FromDIP(10)), std::max(known.y, FromDIP(40)));
     const wxSize room = area.GetSize() - frame;
     const wxSize whole = GetSizer()->GetMinSize();
     if (whole.x <= room.x && whole.y <= room.y)
