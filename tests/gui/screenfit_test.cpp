@@ -45,8 +45,8 @@ std::string Describe(const wxWindow* window)
 // the one it asks for.
 bool AsksForItsSize(const wxWindow* window)
 {
-    return wxDynamicCast(window, wxButton) || wxDynamicCast(window, wxCheckBox) ||
-           wxDynamicCast(window, wxStaticText);
+    return dynamic_cast<const wxButton*>(window) || dynamic_cast<const wxCheckBox*>(window) ||
+           dynamic_cast<const wxStaticText*>(window);
 }
 
 bool IsLegendLine(const wxWindow* window)
@@ -144,7 +144,7 @@ TEST_F(ScreenFitTest, EveryControlIsWholeOnTheDisplay)
     {
         // The side panel may scroll its texts up and down, never sideways.
         SCOPED_TRACE("the side panel's texts");
-        wxScrolledWindow* panel = wxDynamicCast(m_window->SidePanel(), wxScrolledWindow);
+        wxScrolledWindow* panel = dynamic_cast<wxScrolledWindow*>(m_window->SidePanel());
         ASSERT_TRUE(panel);
         const wxSize client = panel->GetClientSize(), virtualSize = panel->GetVirtualSize();
         int unitX = 0, unitY = 0;
@@ -196,7 +196,7 @@ TEST_F(ScreenFitTest, EveryControlIsWholeOnTheDisplay)
             x = child->GetPosition().x;
             y = child->GetPosition().y;
         }
-        EXPECT_FALSE(wxDynamicCast(m_window->SidePanel(), wxScrolledWindow)->HasScrollbar(wxVERTICAL));
+        EXPECT_FALSE(dynamic_cast<wxScrolledWindow*>(m_window->SidePanel())->HasScrollbar(wxVERTICAL));
     }
     if (const char* file = std::getenv("VORLUND_SCREENSHOT"))
     {
