@@ -116,12 +116,23 @@ void FillSidePanel(wxPanel* panel)
 void MainWindow::ArrangeSidePanel(bool twoColumns)
 {
     wxSizer* sideSizer = m_sidePanel->GetSizer();
-    const wxWindowList& children = m_sidePanel->GetChildren();
-    // note, line, title, the legend's lines, line, hint
-    const size_t legendFirst = 3, legendCount = vorlund::Legend().size();
-    if (!sideSizer || children.size() != legendFirst + legendCount + 2)
+    if (!sideSizer)
         return;
-    const std::vector<wxWindow*> windows(children.begin(), children.end());
+    // The texts and lines as the sizer holds them, those of a sizer of
+    // columns among them: note, line, title, the legend's lines, line, hint.
+    std::vector<wxWindow*> windows;
+    for (wxSizerItem* item : sideSizer->GetChildren())
+    {
+        if (item->IsWindow())
+            windows.push_back(item->GetWindow());
+        else if (item->IsSizer())
+            for (wxSizerItem* inner : item->GetSizer()->GetChildren())
+                if (inner->IsWindow())
+                    windows.push_back(inner->GetWindow());
+    }
+    const size_t legendFirst = 3, legendCount = vorlund::Legend().size();
+    if (windows.size() != legendFirst + legendCount + 2)
+        return;
     const int border = m_sidePanel->FromDIP(5);
     for (wxWindow* window : {windows.front(), windows.back()})
     {
