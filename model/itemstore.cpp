@@ -27,7 +27,8 @@ ItemId ItemStore::AddRow(ItemId folder, Item child, int error)
     child.parentId = folder;
     const ItemId id = Add(child);
     Find(folder)->children.Add(id);
-    SetError(id, error);
+    if (error != 0) // a new item has none to forget: no look-up for each row
+        SetError(id, error);
     return id;
 }
 
@@ -53,9 +54,14 @@ void ItemStore::EndLevel(ItemId folderId, ScanOutcome outcome, LevelFigures& lev
     Item& folder = *Find(folderId);
     const bool done = outcome == ScanOutcome::Done;
     level.notCounted = 0;
+    // Only a folder's figure is ever other than fresh, and a level's
+    // subfolders come before its files: a folder of a million files is
+    // settled without a look at them.
     for (std::size_t i = 0; i < folder.children.size(); ++i)
     {
         Item& row = *Find(folder.children[i]);
+        if (!row.isFolder)
+            break;
         if (done)
             row.figure = Figure::Fresh;
         else if (row.figure == Figure::Counting)
