@@ -27,6 +27,10 @@
 // window's loop meanwhile.
 // vorlund-gui-bench --kept TREE: Start on TREE, then what the window keeps
 // of the folders its walk found, a folder.
+// vorlund-gui-bench --memory-visits TREE: Start on TREE, then nine first
+// visits (three levels down from each of its three largest subfolders, and
+// back up between); after the Start and after the visits, the process's
+// peak resident memory in KB and what the kept trees account for.
 // vorlund-gui-bench --live FOLDER: Start on FOLDER with the page cache
 // dropped first (as root), twice: once to its end, printing the longest
 // wait of the window's event loop and the progress updates; once stopped
@@ -362,6 +366,65 @@ int Kept(const std::string& tree)
     return 0;
 }
 
+// One line of --memory-visits: the peak resident memory so far and what
+// the kept trees account for.
+void PrintMemory(const char* when, MainWindow* window)
+{
+    std::size_t folders = 0;
+    const std::size_t bytes = window->Items().KeptBytes(folders);
+    std::printf("%s %ld %zu %zu\n", when, PeakKilobytes(), bytes, folders);
+}
+
+int MemoryVisits(const std::string& tree)
+{
+    MainWindow* window = NewWindow();
+    window->DirPicker()->SetPath(wxString::FromUTF8(tree));
+    Press(window);
+    Settle();
+    PrintMemory("start", window);
+    // The three largest subfolders of the starting folder, by name: their
+    // rows move as the list is shown again.
+    std::vector<wxString> largest;
+    {
+        std::vector<std::pair<std::uint64_t, wxString>> sizes;
+        InventoryListCtrl* list = window->ListCtrl();
+        for (long row = 0; row < list->RowCount(); ++row)
+        {
+            const Item* item = window->Items().Find(list->RowData(row));
+            if (item && item->isFolder && list->RowName(row) != wxT(".."))
+                sizes.emplace_back(item->size, list->RowName(row));
+        }
+        std::sort(sizes.rbegin(), sizes.rend());
+        for (std::size_t i = 0; i < sizes.size() && i < 3; ++i)
+            largest.push_back(sizes[i].second);
+    }
+    for (const wxString& name : largest)
+    {
+        InventoryListCtrl* list = window->ListCtrl();
+        long row = -1;
+        for (long r = 0; r < list->RowCount() && row < 0; ++r)
+            if (list->RowName(r) == name)
+                row = r;
+        int down = 0;
+        for (; down < 3 && row >= 0; ++down)
+        {
+            Activate(window, row);
+            Settle();
+            if (std::getenv("VORLUND_BENCH_EACH"))
+                PrintMemory("  visit", window);
+            row = LargestSubfolder(window);
+        }
+        for (; down > 0; --down)
+        {
+            Activate(window, 0); // ".."
+            Settle();
+        }
+    }
+    PrintMemory("visits", window);
+    delete window;
+    return 0;
+}
+
 int Visits(const std::string& tree, int runs)
 {
     for (const bool cold : {false, true})
@@ -533,15 +596,18 @@ int main(int argc, char** argv)
     const bool live = argc == 3 && std::string(argv[1]) == "--live";
     const bool visits = argc == 4 && std::string(argv[1]) == "--visits";
     const bool kept = argc == 3 && std::string(argv[1]) == "--kept";
+    const bool memoryVisits = argc == 3 && std::string(argv[1]) == "--memory-visits";
     const bool once = argc == 3 && std::string(argv[1]) == "--start";
     const bool shapes = argc == 5 && std::string(argv[1]) == "--shapes";
-    if (argc != 4 && !memory && !live && !once && !shapes && !visits && !kept)
+    if (argc != 4 && !memory && !live && !once && !shapes && !visits && !kept &&
+        !memoryVisits)
     {
         std::fprintf(stderr, "usage: vorlund-gui-bench TREE DATADIR RUNS\n"
                              "       vorlund-gui-bench --memory FOLDER\n"
                              "       vorlund-gui-bench --live FOLDER\n"
                              "       vorlund-gui-bench --visits TREE RUNS\n"
                              "       vorlund-gui-bench --kept TREE\n"
+                             "       vorlund-gui-bench --memory-visits TREE\n"
                              "       vorlund-gui-bench --start FOLDER\n"
                              "       vorlund-gui-bench --shapes VORLUND_TOTAL DATADIR RUNS\n");
         return 1;
@@ -560,6 +626,8 @@ int main(int argc, char** argv)
         return Visits(argv[2], std::max(1, std::atoi(argv[3])));
     if (kept)
         return Kept(argv[2]);
+    if (memoryVisits)
+        return MemoryVisits(argv[2]);
     if (once)
     {
         ScanStages stages;

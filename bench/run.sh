@@ -131,6 +131,19 @@ for folder in "$flat" "$million"; do
         'BEGIN {printf "per listed row above the empty window: %d bytes  (target <= 200)\n", (b - a) * 1024 / n}'
 done
 echo
+echo "== Peak memory of the window over a Start on the benchmark tree and nine first visits =="
+# Three levels down from each of its three largest subfolders, back up
+# between; beyond the window on an empty folder, per folder of the tree,
+# beside what the kept trees account for.
+folders=$(find "$tree" -mindepth 1 -type d | wc -l)
+"$build/bench/vorlund-gui-bench" --memory "$empty" > /dev/null # the display's first
+read -r _ base <<< "$("$build/bench/vorlund-gui-bench" --memory "$empty")"
+while read -r when kb kept keptFolders; do
+    awk -v w="$when" -v a="$base" -v b="$kb" -v n="$folders" -v k="$kept" -v f="$keptFolders" \
+        'BEGIN {printf "after %-7s %7d KB peak resident, %5.1f bytes a folder beyond the empty window (target <= %d); kept trees: %d folders, %d KB by their own account\n", w, b, (b - a) * 1024 / n, w == "start" ? 64 : 80, f, k / 1024}'
+done < <("$build/bench/vorlund-gui-bench" --memory-visits "$tree")
+
+echo
 "$build/bench/vorlund-gui-bench" "$tree" "$data" "$runs"
 
 camera=$data/camera-200k

@@ -107,8 +107,59 @@ void ItemStore::TruncateTo(ItemId id)
 
 std::uint32_t ItemStore::KeepTree(std::unique_ptr<vorlund::FolderTree> tree, ItemId counted)
 {
+    ForgetKnownBelow(counted);
     m_trees.emplace_back(std::move(tree), counted);
     return static_cast<std::uint32_t>(m_trees.size() - 1);
+}
+
+bool ItemStore::Below(ItemId id, ItemId folder) const
+{
+    for (const Item* item = Find(id); item && item->parentId != id; item = Find(id))
+    {
+        id = item->parentId;
+        if (id == folder)
+            return true;
+    }
+    return false;
+}
+
+void ItemStore::ForgetKnownBelow(ItemId counted)
+{
+    // Trees kept for the levels of folders below it (visited before its
+    // own level was begun again) go whole.
+    for (std::uint32_t t = 0; t < m_trees.size(); ++t)
+        if (m_trees[t].first && (m_trees[t].second == counted || Below(m_trees[t].second, counted)))
+            DropTree(t);
+    // The tree that knew the folder forgets what was below it.
+    const auto found = m_known.find(counted);
+    if (found == m_known.end())
+        return;
+    const KnownNode known = found->second;
+    vorlund::FolderTree::Moves moved;
+    m_trees[known.tree].first->Prune(known.node, moved);
+    for (auto entry = m_known.begin(); entry != m_known.end();)
+    {
+        if (entry->second.tree != known.tree)
+        {
+            ++entry;
+            continue;
+        }
+        const vorlund::FolderTree::Node now = moved[entry->second.node];
+        if (now == vorlund::FolderTree::kNone || entry->first == counted)
+        {
+            entry = m_known.erase(entry);
+            continue;
+        }
+        entry->second.node = now;
+        ++entry;
+    }
+}
+
+void ItemStore::DropTree(std::uint32_t tree)
+{
+    for (auto entry = m_known.begin(); entry != m_known.end();)
+        entry = entry->second.tree == tree ? m_known.erase(entry) : std::next(entry);
+    m_trees[tree].first.reset();
 }
 
 void ItemStore::SetKnown(ItemId id, std::uint32_t tree, vorlund::FolderTree::Node node)
@@ -122,6 +173,8 @@ std::size_t ItemStore::KeptBytes(std::size_t& folders) const
     folders = 0;
     for (const auto& kept : m_trees)
     {
+        if (!kept.first)
+            continue;
         bytes += kept.first->Bytes();
         folders += kept.first->size();
     }

@@ -219,7 +219,9 @@ public:
 
     // What a walk found below the folders of a level it counted (the
     // walk's tree, foldertree.h), kept until the next Start; `counted` is
-    // the folder whose level it counted. Answers its number.
+    // the folder whose level it counted. What older trees knew below that
+    // folder is forgotten and its memory given back: the trees kept hold
+    // one tree's worth, whatever the visits. Answers its number.
     std::uint32_t KeepTree(std::unique_ptr<vorlund::FolderTree> tree, ItemId counted);
     // The folder `id` is the node `node` of kept tree `tree`: its
     // subfolders are known before it is first opened.
@@ -239,6 +241,13 @@ public:
     std::size_t KeptBytes(std::size_t& folders) const;
 
 private:
+    // Whether the item `id` lies below the folder `folder`.
+    bool Below(ItemId id, ItemId folder) const;
+    // Forgets what the kept trees know below the folder `counted`.
+    void ForgetKnownBelow(ItemId counted);
+    // Forgets the kept tree `tree`, and every folder it knew.
+    void DropTree(std::uint32_t tree);
+
     // In blocks that never move: a million items cost no copying, and a
     // block's allocation serves thousands.
     vorlund::BlockList<Item, 2048, vorlund::kShortListBytes> m_items;
@@ -247,7 +256,8 @@ private:
     std::unordered_map<ItemId, std::vector<int>> m_reasons; // of levels short
     std::unordered_map<ItemId, std::size_t> m_hidden; // of the folders that have any
     std::string m_rootPath; // the starting folder's
-    // The trees kept, and for each the folder whose level it counted.
+    // The trees kept, and for each the folder whose level it counted; a
+    // tree forgotten leaves a null, so that the others keep their numbers.
     std::vector<std::pair<std::unique_ptr<vorlund::FolderTree>, ItemId>> m_trees;
     struct KnownNode
     {

@@ -23,11 +23,24 @@ const std::size_t kChunkBytes = std::size_t(2) << 20;
 // of a program is what its user waits for.
 const std::size_t kShortListBytes = std::size_t(256) << 10;
 
-// Chunks of `bytes` in all (a multiple of kChunkBytes) that the system is
-// asked to back by huge pages where it offers them, and then aligned to
-// them; throws std::bad_alloc when there is no memory. (One source file per
-// platform.)
-void* TakeChunks(std::size_t bytes);
+// How a list's pages are backed: huge pages, where the system offers them,
+// for a list that is written through as it grows (a fault each 2 MiB
+// instead of each 4 KiB); small pages for one that is kept long and may be
+// written in part, where a huge page would hold 2 MiB for a few entries.
+enum class Pages
+{
+    Huge,
+    Small,
+};
+
+// Chunks of `bytes` in all (a multiple of kChunkBytes), backed by `pages`
+// (huge ones aligned to them); throws std::bad_alloc when there is no
+// memory. (One source file per platform.)
+void* TakeChunks(std::size_t bytes, Pages pages = Pages::Huge);
+// The pages wholly within [at, at + bytes), of chunks, are no longer
+// needed: their memory goes back to the system, and they read as zeros
+// (or as they were) when next touched.
+void ForgetPages(void* at, std::size_t bytes);
 // Gives back what TakeChunks answered for `bytes`.
 void GiveBackChunks(void* chunks, std::size_t bytes);
 

@@ -2,13 +2,13 @@
 // about, each with its total, kept when the walk is asked to keep them: a
 // window shows the subfolders of a folder at once when it is first opened,
 // from what the walk of its parent found, before it counts them again.
-// Nothing of a file is kept; a folder takes 40 bytes and its name.
+// Nothing of a file is kept; a folder takes 24 bytes and its name.
 //
 // The walk's threads add folders while they read (a folder's subfolders
 // together, as it is read) and count into them; Close, once the walk has
 // ended, sums each folder's total from those below it. A node's index is
 // larger than its parent's, and the subfolders of a folder are the nodes
-// [FirstChild, FirstChild + ChildCount).
+// [FirstChild, FirstChild + ChildCount): what a folder's reader adds.
 #ifndef VORLUND_CORE_WALK_FOLDERTREE_H
 #define VORLUND_CORE_WALK_FOLDERTREE_H
 
@@ -49,7 +49,8 @@ public:
     Node Add(Node parent, const std::vector<std::string>& names);
     // The folder `node` was opened and read (a link to a folder, which is
     // counted by its own length and never read, is marked a link): each
-    // said once, by the one thread that reads the folder (or makes it).
+    // said once, by the one thread that reads the folder (or makes it),
+    // which is the one that adds its subfolders.
     void SetOpened(Node node);
     void SetLink(Node node);
     // Counts `bytes` of the entries directly in `node`.
@@ -65,7 +66,6 @@ public:
 
     std::size_t size() const { return m_size.load(std::memory_order_relaxed); }
     const char* Name(Node node) const { return At(node).name; }
-    Node Parent(Node node) const { return At(node).parent; }
     Node FirstChild(Node node) const { return At(node).firstChild; }
     std::uint32_t ChildCount(Node node) const { return At(node).children; }
     // What a walk of the folder alone would answer: its total, whether it
@@ -84,17 +84,52 @@ public:
     // takes no memory.)
     std::size_t Bytes() const;
 
+    // ---- Once closed ----
+
+    // Where Prune moved the nodes: for each node as it was, its node now,
+    // or kNone for those forgotten. A bit a node, and a count every 64:
+    // not a node's worth of memory a node.
+    class Moves
+    {
+    public:
+        Node operator[](Node node) const;
+
+    private:
+        friend class FolderTree;
+        void Reset(std::size_t count);
+        void Forget(Node node) { m_gone[node / 64] |= std::uint64_t(1) << (node % 64); }
+        bool Forgotten(Node node) const { return m_gone[node / 64] >> (node % 64) & 1; }
+        // Once every node forgotten is marked.
+        void Count();
+
+        std::vector<std::uint64_t> m_gone;   // a bit a node
+        std::vector<std::uint32_t> m_before; // nodes forgotten before each 64
+    };
+
+    // Forgets the folders below `node` (its subfolders, theirs, and so on:
+    // a walk of its own knows them better now) and gives back the memory
+    // they took. The folders kept move down, in their order, as `moves`
+    // tells.
+    void Prune(Node node, Moves& moves);
+
 private:
+    // The parent is not kept: Close sums from the children, which come
+    // after it. The subfolders' count and the flags share a word, written
+    // by the one thread that reads the folder.
     struct Entry
     {
         const char* name;
         std::atomic<std::uint64_t> bytes; // own, then (Close) the total below
-        Node parent;
         Node firstChild;
-        std::uint32_t children;
-        std::atomic<std::uint32_t> missed; // own, then (Close) below too
-        std::atomic<std::int32_t> error;   // the first reason met
-        std::atomic<std::uint8_t> flags;
+        std::uint32_t children : 30;
+        std::uint32_t flags : 2;
+    };
+    // What could not be read in a folder: few folders have any, so they
+    // are kept aside, not in every entry.
+    struct Miss
+    {
+        std::uint64_t count = 0; // own, then (Close) below too
+        int error = 0;           // the first reason met
     };
     // Segments that double in size: segment k holds 2^(k + kFirstBits)
     // nodes, so that a small tree takes little and none ever moves.
@@ -109,6 +144,9 @@ private:
     }
     // Makes room for the nodes below `end`.
     void Grow(std::size_t end);
+    // Gives back the segments wholly at or past node `end`.
+    void ShrinkTo(std::size_t end);
+    const Miss* FindMiss(Node node) const;
     // Adds `count` folders below `parent`, name(names, i) keeping the name
     // of the i-th in `names`, the name blocks of the calling thread's shard.
     template <typename MakeName>
@@ -130,6 +168,8 @@ private:
         NameBlocks names;
     };
     Shard m_shards[kShards];
+    mutable std::mutex m_missing;
+    std::unordered_map<Node, Miss> m_misses;
 };
 
 // What a walk keeps: the tree, and the node of each folder it is asked

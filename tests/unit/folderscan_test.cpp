@@ -159,7 +159,6 @@ TEST_F(FolderScanTest, ResultsAreTheListingAndTheWalksTotals)
             EXPECT_TRUE(got.isFolder);
             EXPECT_FALSE(got.stopped);
             const auto node = static_cast<vorlund::FolderTree::Node>(i);
-            EXPECT_EQ(tree->Parent(node), vorlund::FolderTree::kNone);
             EXPECT_STREQ(tree->Name(node), listing.Name(subfolders[i]));
             EXPECT_EQ(tree->Bytes(node), got.bytes);
             EXPECT_EQ(tree->IsLink(node), entry.isLink);

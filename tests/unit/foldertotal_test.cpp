@@ -255,12 +255,19 @@ TEST_P(FolderTotalTest, KeptTotalsOfEveryFolderAreAFreshWalks)
     ASSERT_GT(tree.size(), 300u);
     EXPECT_EQ(tree.Bytes(0), whole.bytes);
 
+    // Each folder's path from its parent's: a node comes before its
+    // subfolders, and every node but the root is some folder's subfolder.
     std::vector<std::string> paths(tree.size());
     paths[0] = m_tree.Root();
-    for (vorlund::FolderTree::Node node = 1; node < tree.size(); ++node)
+    for (vorlund::FolderTree::Node node = 0; node < tree.size(); ++node)
     {
-        ASSERT_LT(tree.Parent(node), node);
-        paths[node] = vorlund::JoinPath(paths[tree.Parent(node)], tree.Name(node));
+        ASSERT_FALSE(paths[node].empty()) << node;
+        for (std::uint32_t c = 0; c < tree.ChildCount(node); ++c)
+        {
+            const vorlund::FolderTree::Node child = tree.FirstChild(node) + c;
+            ASSERT_GT(child, node);
+            paths[child] = vorlund::JoinPath(paths[node], tree.Name(child));
+        }
     }
     for (vorlund::FolderTree::Node node = 0; node < tree.size(); ++node)
     {
