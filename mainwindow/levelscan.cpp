@@ -51,8 +51,16 @@ long MainWindow::GetContent(const wxString& path, long parentId, long id,
     }
     if (outcome)
         *outcome = m_lastOutcome;
-    // The level's end settles every row's state and the folder's.
-    m_items.EndLevel(folderId, m_lastOutcome, level, before, firstRow);
+    // The level's end settles every row's state and the folder's, and
+    // forgets what an earlier visit of the level had listed.
+    Renumbering moved;
+    m_items.EndLevel(folderId, m_lastOutcome, level, before, firstRow, &moved);
+    if (!moved.empty())
+    {
+        const auto now = [&moved](ItemId id) { return moved(id); };
+        m_listCtrl->RenumberRows(now);
+        m_listCtrl->NameFit().RenumberLevels(now);
+    }
     switch (m_lastOutcome)
     {
     case ScanOutcome::Done:

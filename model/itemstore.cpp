@@ -3,6 +3,7 @@
 
 #include "core/text/pathtext.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -19,7 +20,8 @@ ItemId ItemStore::StartAt(const std::string& path)
 ItemId ItemStore::BeginLevel(ItemId id)
 {
     Find(id)->children.Clear();
-    return NextId();
+    m_levelFirst = NextId();
+    return m_levelFirst;
 }
 
 ItemId ItemStore::AddRow(ItemId folder, Item child, int error)
@@ -43,7 +45,23 @@ void ItemStore::ConfirmRow(ItemId id, const Item& fresh, int error)
 }
 
 void ItemStore::EndLevel(ItemId folderId, ScanOutcome outcome, LevelFigures& level,
-                         const Item& before, ItemId firstRow)
+                         const Item& before, ItemId firstRow, Renumbering* moved)
+{
+    SettleLevel(folderId, outcome, level, before, firstRow);
+    if (outcome != ScanOutcome::Done && outcome != ScanOutcome::StoppedUnconfirmed)
+        return;
+    // The rows of the level as it was before it was begun again, which
+    // all come before the new ones.
+    Renumbering renumbering;
+    const ChildIds& earlier = before.children;
+    if (!earlier.empty() && earlier[earlier.size() - 1] < firstRow)
+        ForgetRows(earlier, renumbering);
+    if (moved)
+        *moved = std::move(renumbering);
+}
+
+void ItemStore::SettleLevel(ItemId folderId, ScanOutcome outcome, LevelFigures& level,
+                            const Item& before, ItemId firstRow)
 {
     if (outcome == ScanOutcome::Stopped || outcome == ScanOutcome::NotOpened)
     {
@@ -88,6 +106,94 @@ void ItemStore::EndLevel(ItemId folderId, ScanOutcome outcome, LevelFigures& lev
         folder.complete = level.complete;
         SetError(folderId, level.reasons.empty() ? 0 : level.reasons.front());
     }
+}
+
+ItemId Renumbering::operator()(ItemId id) const
+{
+    const auto after = std::upper_bound(m_ranges.begin(), m_ranges.end(), id,
+                                        [](ItemId at, const Range& range) { return at < range.first; });
+    if (after == m_ranges.begin())
+        return id;
+    const Range& range = *std::prev(after);
+    if (id < range.end)
+        return -1;
+    return id - range.before - (range.end - range.first);
+}
+
+void ItemStore::ForgetRows(ChildIds rows, Renumbering& moved)
+{
+    // The rows, the rows of the levels of the folders among them, and so
+    // on: each level's rows are one range.
+    std::vector<ChildIds> levels{rows};
+    for (std::size_t at = 0; at < levels.size(); ++at)
+    {
+        const ChildIds level = levels[at];
+        moved.m_ranges.push_back({level[0], level[0] + static_cast<ItemId>(level.size()), 0});
+        for (std::size_t i = 0; i < level.size(); ++i)
+        {
+            const Item& item = *Find(level[i]);
+            if (item.isFolder && !item.children.empty())
+                levels.push_back(item.children);
+        }
+    }
+    std::sort(moved.m_ranges.begin(), moved.m_ranges.end(),
+              [](const Renumbering::Range& a, const Renumbering::Range& b) { return a.first < b.first; });
+    ItemId before = 0;
+    for (Renumbering::Range& range : moved.m_ranges)
+    {
+        range.before = before;
+        before += range.end - range.first;
+    }
+    MoveItems(moved.m_ranges.front().first, moved);
+}
+
+void ItemStore::MoveItems(ItemId from, const Renumbering& moved)
+{
+    // Trees kept for the levels of folders forgotten go with them.
+    for (std::uint32_t t = 0; t < m_trees.size(); ++t)
+        if (m_trees[t].first && moved(m_trees[t].second) < 0)
+            DropTree(t);
+    // Every item's children that moved (a folder before `from` may have
+    // been listed after it), and the items after `from` moved down.
+    const ItemId end = NextId();
+    ItemId to = from;
+    for (ItemId id = 0; id < end; ++id)
+    {
+        if (id >= from && moved(id) < 0)
+            continue;
+        Item item = m_items[static_cast<std::size_t>(id)];
+        if (!item.children.empty() && item.children[0] >= from)
+            item.children.MoveTo(moved(item.children[0]));
+        if (id < from)
+        {
+            m_items[static_cast<std::size_t>(id)].children = item.children;
+            continue;
+        }
+        item.parentId = moved(item.parentId);
+        m_items[static_cast<std::size_t>(to++)] = item;
+    }
+    m_items.truncate(static_cast<std::size_t>(to));
+    // What is kept by identifier, under the identifiers now.
+    const auto renumber = [&moved](auto& byId) {
+        std::remove_reference_t<decltype(byId)> kept;
+        for (auto& [id, value] : byId)
+            if (moved(id) >= 0)
+                kept.emplace(moved(id), std::move(value));
+        byId = std::move(kept);
+    };
+    renumber(m_errors);
+    renumber(m_reasons);
+    renumber(m_hidden);
+    renumber(m_known);
+    for (auto& kept : m_trees)
+        if (kept.first)
+            kept.second = moved(kept.second);
+    std::vector<std::pair<ItemId, vorlund::NameBlocks>> names;
+    for (auto& [first, blocks] : m_names)
+        if (moved(first) >= 0)
+            names.emplace_back(moved(first), std::move(blocks));
+    m_names = std::move(names);
+    m_levelFirst = moved(m_levelFirst);
 }
 
 void ItemStore::TruncateTo(ItemId id)
@@ -243,7 +349,7 @@ void ItemStore::Clear()
 void ItemStore::KeepNames(vorlund::NameBlocks&& names)
 {
     // Moved, not copied: the items point into the block where it is.
-    m_names.push_back(std::move(names));
+    m_names.emplace_back(m_levelFirst, std::move(names));
 }
 
 int ItemStore::ErrorOf(ItemId id) const

@@ -38,6 +38,8 @@ public:
         ++m_count;
     }
     void Clear() { m_first = m_count = 0; }
+    // The same children under identifiers from `first` on.
+    void MoveTo(ItemId first) { m_first = first; }
 
 private:
     ItemId m_first = 0;
@@ -135,6 +137,26 @@ struct LevelFigures
     std::size_t notCounted = 0;
 };
 
+// How the items moved when a level begun again forgot its earlier rows
+// and everything below them: the items after them moved down, in their
+// order.
+class Renumbering
+{
+public:
+    bool empty() const { return m_ranges.empty(); }
+    // The identifier now of the item that was `id`; -1 for one forgotten.
+    ItemId operator()(ItemId id) const;
+
+private:
+    friend class ItemStore;
+    struct Range
+    {
+        ItemId first, end; // forgotten
+        ItemId before;     // forgotten before `first`
+    };
+    std::vector<Range> m_ranges; // in their order
+};
+
 // The items by identifier, and the names they point at, a block per scan.
 // Items are added one after the other and forgotten from an identifier on,
 // or all at once.
@@ -178,8 +200,11 @@ public:
     // added, the folder left as `before` (a new starting folder is
     // forgotten whole).
     // `level.notCounted` becomes the number of rows left without a figure.
+    // A level begun again and ended Done or StoppedUnconfirmed forgets the
+    // rows `before` had and every item below them; the items after them
+    // move down, as `moved`, when given, tells.
     void EndLevel(ItemId folder, ScanOutcome outcome, LevelFigures& level,
-                  const Item& before, ItemId firstRow);
+                  const Item& before, ItemId firstRow, Renumbering* moved = nullptr);
 
     // Records `item` under NextId(); answers that identifier.
     ItemId Add(const Item& item)
@@ -195,7 +220,8 @@ public:
     // Forgets every item, name and path.
     void Clear();
 
-    // Keeps the names of a scan's listing, which items point into.
+    // Keeps the names of a scan's listing, which the rows of the level
+    // begun last point into.
     void KeepNames(vorlund::NameBlocks&& names);
     // What reading the item `id` failed with (errno, or the system's error
     // code on Windows): a file's size that could not be asked for, a
@@ -245,13 +271,23 @@ private:
     bool Below(ItemId id, ItemId folder) const;
     // Forgets what the kept trees know below the folder `counted`.
     void ForgetKnownBelow(ItemId counted);
+    // EndLevel's settling of the level's rows and of the folder.
+    void SettleLevel(ItemId folder, ScanOutcome outcome, LevelFigures& level,
+                     const Item& before, ItemId firstRow);
     // Forgets the kept tree `tree`, and every folder it knew.
     void DropTree(std::uint32_t tree);
+    // Forgets the items `rows` and every item below them; the others move
+    // down, as `moved` tells.
+    void ForgetRows(ChildIds rows, Renumbering& moved);
+    // The items from `from` on, moved as `moved` tells.
+    void MoveItems(ItemId from, const Renumbering& moved);
 
     // In blocks that never move: a million items cost no copying, and a
     // block's allocation serves thousands.
     vorlund::BlockList<Item, 2048, vorlund::kShortListBytes> m_items;
-    std::vector<vorlund::NameBlocks> m_names;
+    // Each level's names, by the identifier of its first row.
+    std::vector<std::pair<ItemId, vorlund::NameBlocks>> m_names;
+    ItemId m_levelFirst = 0; // of the level begun last
     std::unordered_map<ItemId, int> m_errors;
     std::unordered_map<ItemId, std::vector<int>> m_reasons; // of levels short
     std::unordered_map<ItemId, std::size_t> m_hidden; // of the folders that have any

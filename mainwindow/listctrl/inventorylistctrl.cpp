@@ -126,6 +126,15 @@ long InventoryListCtrl::InsertRow(long row, const wxString& name,
     return row;
 }
 
+void InventoryListCtrl::RenumberRows(const std::function<ItemId(ItemId)>& now)
+{
+    for (std::int32_t& slot : m_rows)
+        if (slot >= 0)
+            slot = now(slot);
+    for (OwnRowData& own : m_own)
+        own.item = now(own.item);
+}
+
 ItemId InventoryListCtrl::RowData(long row) const
 {
     const std::int32_t slot = m_rows[row];

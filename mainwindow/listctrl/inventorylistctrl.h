@@ -70,6 +70,8 @@ public:
     void ReserveRows(std::size_t count) { m_rows.reserve(count); }
     // Appends the rows of `count` identifiers from `first` on.
     void AppendRows(ItemId first, long count);
+    // The items the rows show moved: each row's item is now `now(item)`.
+    void RenumberRows(const std::function<ItemId(ItemId)>& now);
 
     long RowCount() const { return static_cast<long>(m_rows.size()); }
     wxString RowName(long row) const { return RowText(row, 0); }

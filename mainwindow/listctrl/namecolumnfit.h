@@ -61,6 +61,15 @@ public:
     bool Recall(ItemId level);
     // Forgets every level's width (a new Start).
     void ForgetLevels() { m_levels.clear(); }
+    // The levels' folders moved: each is now `now(level)`, or gone (-1).
+    void RenumberLevels(const std::function<ItemId(ItemId)>& now)
+    {
+        std::unordered_map<ItemId, int> levels;
+        for (const auto& [level, width] : m_levels)
+            if (now(level) >= 0)
+                levels.emplace(now(level), width);
+        m_levels = std::move(levels);
+    }
 
 private:
     // The one reset of what is measured of the rows.

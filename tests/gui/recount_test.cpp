@@ -199,6 +199,25 @@ TEST_F(RecountTest, ARowCountedByItsOwnVisitIsFreshWhenGoneBackTo)
     const long b = List()->FindRow(wxT("b"));
     ASSERT_NE(b, -1);
     EXPECT_EQ(List()->RowSize(b), wxT("~ 1.00 MB")); // never confirmed
+
+    // Opened again and counted whole, the level forgets what its stopped
+    // visit listed, "a"'s level with it: the store holds the Start's level
+    // and music's, nothing more, and each row shows its own item.
+    Activate(0);
+    Open(wxT("music"));
+    ASSERT_TRUE(ItemAt(m_window->ShownFolder()).scanned());
+    const ItemStore& items = m_window->Items();
+    const ItemId music = m_window->ShownFolder();
+    EXPECT_EQ(items.size(), 1 + ItemAt(0).children.size() + ItemAt(music).children.size());
+    for (long row = 1; row < List()->RowCount(); ++row)
+    {
+        const Item& item = ItemAt(List()->RowData(row));
+        EXPECT_EQ(item.parentId, music);
+        EXPECT_EQ(FromDisk(item.name), List()->RowName(row));
+    }
+    EXPECT_EQ(List()->RowSize(List()->FindRow(wxT("a"))), wxT("15.00 MB"));
+    Open(wxT("a"));
+    EXPECT_EQ(List()->RowName(1), wxT("song"));
 }
 
 // The rows shown during the count may be moved in: the row moved to stays

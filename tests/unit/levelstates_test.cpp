@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -205,4 +207,55 @@ TEST(LevelStatesTest, AFolderCountedByItsOwnVisitIsFreshInTheLevelAbove)
     EXPECT_EQ(store.NextId(), again);
     EXPECT_EQ(store.Find(top.music)->level, Level::Unconfirmed);
     EXPECT_EQ(store.Find(top.music)->children.size(), 2u);
+}
+
+// A level begun again and ended forgets the rows its earlier visit listed,
+// and what was listed below them; the levels listed since move down, whole.
+TEST(LevelStatesTest, ALevelBegunAgainForgetsWhatItsEarlierVisitListed)
+{
+    Started top;
+    ItemStore& store = top.store;
+    const auto visit = [&store](ItemId folder, ScanOutcome outcome,
+                                std::vector<std::pair<Item, int>> rows, Renumbering* moved = nullptr) {
+        const Item before = *store.Find(folder);
+        const ItemId first = store.BeginLevel(folder);
+        for (const auto& [row, error] : rows)
+            store.AddRow(folder, row, error);
+        LevelFigures level;
+        store.EndLevel(folder, outcome, level, before, first, moved);
+        return first;
+    };
+    // music's count stopped with "a" and "new" shown; a visit to "a", one
+    // to docs; then music opened again and counted whole.
+    const ItemId a = visit(top.music, ScanOutcome::StoppedUnconfirmed,
+                           {{Folder("a", 3, Figure::Earlier), 0}, {Folder("new", 0, Figure::Counting), 0}});
+    visit(a, ScanOutcome::Done, {{File("song", 13), EACCES}});
+    const ItemId letter = visit(top.docs, ScanOutcome::Done,
+                                {{File("letter", 1), EIO}, {Folder("scans", 2, Figure::Fresh), 0}});
+    const std::size_t before = store.size();
+    Renumbering moved;
+    const ItemId again = visit(top.music, ScanOutcome::Done,
+                               {{Folder("a", 13, Figure::Fresh), 0}, {File("b", 1), 0}}, &moved);
+
+    EXPECT_EQ(store.size(), before + 2 - 3); // "a", "new" and "song" gone
+    EXPECT_EQ(moved(a), -1);
+    EXPECT_EQ(moved(a + 2), -1);
+    EXPECT_EQ(moved(top.docs), top.docs);
+    const auto names = [&store](ItemId folder) {
+        std::string text;
+        const ChildIds& rows = store.Find(folder)->children;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+        {
+            const Item& row = *store.Find(rows[i]);
+            text += std::string(i ? " " : "") + row.name.Bytes();
+            EXPECT_EQ(row.parentId, folder) << row.name.Bytes();
+        }
+        return text;
+    };
+    EXPECT_EQ(names(top.music), "a b");
+    EXPECT_EQ(names(top.docs), "letter scans");
+    EXPECT_EQ(store.Find(top.music)->children[0], moved(again));
+    EXPECT_EQ(store.ErrorOf(moved(letter)), EIO);
+    EXPECT_EQ(store.PathOf(moved(letter) + 1), "/top/docs/scans");
+    EXPECT_EQ(store.Find(top.music)->level, Level::Listed);
 }
