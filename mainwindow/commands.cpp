@@ -66,16 +66,6 @@ wxString MainWindow::PickerPath() const
     return FromDisk(vorlund::ExpandHome(ToDisk(typed), ToDisk(wxGetHomeDir())));
 }
 
-// Puts `path` into the picker. Its field shows the path whatever its length,
-// even where the chooser behind it takes no path that long.
-void MainWindow::ShowInPicker(const wxString& path)
-{
-    m_dirPicker->SetPath(path);
-    wxTextCtrl* field = m_dirPicker->GetTextCtrl();
-    if (field && field->GetValue() != path)
-        field->ChangeValue(path);
-}
-
 // The keys of the window, all of them here. Enter in the picker's field
 // starts, as Start does. In the list, Enter opens the current row (a row
 // activates only when it is also selected, in the generic control and the

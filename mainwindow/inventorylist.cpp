@@ -11,6 +11,7 @@
 #include <wx/filepicker.h>
 #include <wx/intl.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/wupdlock.h>
 
 #include <algorithm>
@@ -309,4 +310,14 @@ void MainWindow::FocusRow(long row)
     m_listCtrl->EnsureVisible(row);
     m_listCtrl->TakeFocus();
     AnnounceCurrentRow(m_listCtrl);
+}
+
+// Puts `path` into the picker. Its field shows the path whatever its length,
+// even where the chooser behind it takes no path that long.
+void MainWindow::ShowInPicker(const wxString& path)
+{
+    m_dirPicker->SetPath(path);
+    wxTextCtrl* field = m_dirPicker->GetTextCtrl();
+    if (field && field->GetValue() != path)
+        field->ChangeValue(path);
 }

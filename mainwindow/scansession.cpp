@@ -5,6 +5,7 @@
 #include "core/text/sizeclass.h"
 #include "mainwindow/disktext.h"
 #include "mainwindow/listctrl/inventorylistctrl.h"
+#include "mainwindow/listctrl/listaccessibility.h"
 #include "mainwindow/scanstages.h"
 
 #include <wx/app.h>
@@ -16,6 +17,8 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+
+ScanStages* MainWindow::s_scanStages = nullptr;
 
 namespace
 {
@@ -30,9 +33,6 @@ using Clock = std::chrono::steady_clock;
 const auto kTurnEvery = std::chrono::milliseconds(20);
 const auto kProgressEvery = std::chrono::milliseconds(150);
 const auto kRepaintEvery = std::chrono::milliseconds(40);
-// Files' rows added, and their names measured, between two looks at the
-// clock.
-const std::size_t kRowsAtOnce = 1024;
 
 bool IsKey(wxEventType type)
 {
@@ -138,16 +138,11 @@ private:
 MainWindow::ScanSession::ScanSession(MainWindow& window, ItemId folderId, unsigned firstRow)
     : m_window(window),
       m_folderId(folderId),
-      m_row(firstRow),
-      m_scan(window.ItemPath(folderId).Bytes(), window.m_hiddenCheckBox->GetValue(),
-             vorlund::WalkMethod::Native, true),
+      m_firstRow(firstRow),
+      m_scan(window.m_items, folderId, window.m_hiddenCheckBox->GetValue()),
       m_filter(std::make_unique<InputFilter>(window, *this))
 {
-    // A folder an earlier walk opened, and walked: what it found below can
-    // be shown at once (a link to a folder is walked by no one).
     m_belowStart = window.m_items.Find(folderId)->parentId != folderId;
-    m_knows = window.m_items.KnownFolder(folderId, m_known) &&
-              m_known.tree->Opened(m_known.node) && !m_known.tree->IsLink(m_known.node);
     if (!wxEventLoopBase::GetActive())
     {
         m_ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
@@ -200,89 +195,96 @@ void MainWindow::ScanSession::StopThen(std::function<void()> then)
 ScanOutcome MainWindow::ScanSession::Run()
 {
     MeasureNewRows(); // the rows there are (".."), first
-    bool listed;
+    for (;;)
     {
-        StageClock clock(&ScanStages::read);
-        listed = WaitFor([this] { return m_scan.Listed(); },
-                         [this] { return MeasureNamesRead() || PrepareItems(); });
+        if (!Breathe())
+            m_scan.Stop(); // the next step finishes
+        LevelStep step;
+        {
+            StageClock clock(&ScanStages::store);
+            step = m_scan.Advance();
+        }
+        if (step.finished)
+            return m_scan.Outcome();
+        if (!step.Idle())
+        {
+            Draw(step);
+            continue;
+        }
+        // Waiting on the walk: the names read so far are measured, and the
+        // store's room made, meanwhile.
+        if (!m_scan.Listed() && (MeasureNamesRead() || PrepareItems()))
+            continue;
+        StageClock clock(m_scan.Listed() ? &ScanStages::totals : &ScanStages::read);
+        m_scan.WaitForNews(std::chrono::milliseconds(5));
     }
-    if (!listed)
-        return ScanOutcome::Stopped;
-    const vorlund::FolderListing& listing = m_scan.Listing();
-    if (!listing.opened)
+}
+
+void MainWindow::ScanSession::Draw(const LevelStep& step)
+{
+    if (step.listed)
     {
-        m_error = listing.error;
-        return ScanOutcome::NotOpened;
-    }
-    {
+        // Every name read measured before the first row is painted.
         StageClock clock(&ScanStages::fit);
         while (MeasureNamesRead())
             if (!Breathe())
-                return ScanOutcome::Stopped;
+                return;
+        // The names handed on are those of every entry the level shows,
+        // and of any that vanished since: at least as many as its rows.
+        m_window.m_listCtrl->NameFit().ExpectRows(m_scan.RowsToCome());
+        m_window.m_listCtrl->ReserveRows(m_window.m_listCtrl->RowCount() + m_scan.RowsToCome());
+        m_lastRepaint = Clock::time_point(); // the first row at once
     }
-    // The names handed on are those of every entry the level shows, and of
-    // any that vanished since: at least as many as its rows.
-    m_window.m_listCtrl->NameFit().ExpectRows(m_scan.Subfolders().size() + m_scan.Files().size());
-    m_levelReadWhole = listing.missed == 0;
-    AddReason(listing.error); // the folder's own reading, failed part way
-    m_lastRepaint = Clock::time_point(); // the first row at once
-    if (m_knows)
+    AddRows(step);
+    RefreshChanged(step);
+    if (step.shownWhole)
+        ShowWhole();
+}
+
+void MainWindow::ScanSession::AddRows(const LevelStep& step)
+{
+    if (step.rowsAdded == 0)
+        return;
     {
-        // Every row at once, from what the kept tree holds; then counted
-        // again. Stopped before every row is in, the visit is given up: a
-        // level is never shown in part. Stopped during the count, the
-        // level stays shown whole, as it is.
-        if (!AddAllRows())
-            return ScanOutcome::Stopped;
-        const bool confirmed = ConfirmSubfolders();
-        m_window.m_items.KeepNames(std::move(m_scan.TakeListing().names));
-        if (!confirmed)
-            return ScanOutcome::StoppedUnconfirmed;
+        StageClock clock(&ScanStages::rows);
+        m_window.m_listCtrl->AppendRows(step.firstRow, static_cast<long>(step.rowsAdded));
     }
-    else
+    MeasureNewRows();
+    RepaintIfDue();
+}
+
+void MainWindow::ScanSession::RefreshChanged(const LevelStep& step)
+{
+    if (step.changed.empty())
+        return;
+    for (const std::size_t i : step.changed)
     {
-        if (!AddSubfolders() || !AddFiles())
-            return ScanOutcome::Stopped;
-        m_window.m_items.KeepNames(std::move(m_scan.TakeListing().names));
+        const long row = static_cast<long>(m_firstRow + i);
+        m_window.m_listCtrl->RefreshItem(row);
+        RowChanged(m_window.m_listCtrl, row);
     }
-    KeepTree();
-    return ScanOutcome::Done;
+    RepaintIfDue();
 }
 
-ItemId MainWindow::ScanSession::Record(Item child, int error)
+void MainWindow::ScanSession::ShowWhole()
 {
-    m_incompleteRows += child.complete ? 0 : 1;
-    m_levelTotal += child.size;
-    // An earlier count's failure is not this level's reason.
-    if (child.figure != Figure::Earlier)
-        AddReason(error);
-    return m_window.m_items.AddRow(m_folderId, child, error);
-}
-
-void MainWindow::ScanSession::Replace(ItemId id, const Item& fresh, int error)
-{
-    const Item& item = *m_window.m_items.Find(id);
-    m_incompleteRows -= item.complete ? 0 : 1;
-    m_incompleteRows += fresh.complete ? 0 : 1;
-    m_levelTotal += fresh.size - item.size; // modulo 2^64: what it adds or takes
-    m_window.m_items.ConfirmRow(id, fresh, error);
-    AddReason(error);
-}
-
-void MainWindow::ScanSession::AddReason(int error)
-{
-    // A few distinct ones say why; a level of a million unreadable files
-    // has one or two.
-    const std::size_t kReasons = 8;
-    if (error != 0 && m_reasons.size() < kReasons &&
-        std::find(m_reasons.begin(), m_reasons.end(), error) == m_reasons.end())
-        m_reasons.push_back(error);
+    ShowProgress(); // says at once that the level is being counted again
+    m_window.m_listCtrl->FitColumns();
+    m_window.m_listCtrl->Update();
+    // A screen reader hears the folder, and that it is being counted.
+    const LevelFigures figures = m_scan.Figures();
+    m_window.TellReaders(m_folderId,
+                         wxString::FromUTF8(vorlund::SummaryTail(
+                             m_window.m_items.Find(m_folderId)->children.size(), figures.total,
+                             !figures.complete).c_str()) +
+                             wxT(", being counted again"));
+    m_window.FocusFirstRow();
 }
 
 bool MainWindow::ScanSession::MeasureNamesRead()
 {
     // In slices of a few milliseconds: the window's events come between.
-    const std::size_t kNamesAtOnce = 4 * kRowsAtOnce;
+    const std::size_t kNamesAtOnce = 4096;
     if (m_namesMeasured == m_namesRead.size())
     {
         m_namesRead.clear();
@@ -304,100 +306,13 @@ bool MainWindow::ScanSession::MeasureNamesRead()
 // thousands of faults.
 bool MainWindow::ScanSession::PrepareItems()
 {
-    return m_window.m_items.GrowRoomToward(m_namesSeen);
+    return m_scan.GrowRoomToward(m_namesSeen);
 }
 
 void MainWindow::ScanSession::MeasureNewRows()
 {
     StageClock clock(&ScanStages::fit);
     m_window.m_listCtrl->NameFit().MeasureNewRows();
-}
-
-Item MainWindow::ScanSession::SubfolderItem(std::size_t i, const vorlund::FolderTotal& total) const
-{
-    const vorlund::FolderListing& listing = m_scan.Listing();
-    const vorlund::FolderEntry& entry = listing.entries[m_scan.Subfolders()[i]];
-    Item child;
-    child.name = DiskName(listing.Name(entry));
-    child.isFolder = true;
-    child.isLink = entry.isLink;
-    child.size = total.isFolder ? total.bytes : 0;
-    child.complete = total.missed == 0;
-    child.noAccess = !total.isFolder && total.missed > 0;
-    return child;
-}
-
-bool MainWindow::ScanSession::WaitForTotal(std::size_t i)
-{
-    StageClock clock(&ScanStages::totals);
-    return WaitFor([this, i] { return m_scan.TotalsDone() > i; });
-}
-
-bool MainWindow::ScanSession::AddSubfolders()
-{
-    const vorlund::IndexList& subfolders = m_scan.Subfolders();
-    m_firstSubfolder = m_window.NextId();
-    for (std::size_t i = 0; i < subfolders.size(); ++i)
-    {
-        if (!WaitForTotal(i))
-            return false;
-        const vorlund::FolderTotal total = m_scan.SubfolderTotal(i);
-        const Item child = SubfolderItem(i, total);
-        ItemId id;
-        {
-            StageClock clock(&ScanStages::store);
-            id = Record(child, total.missed == 0 ? 0 : total.missedError);
-        }
-        {
-            StageClock clock(&ScanStages::rows);
-            m_window.DisplayItem(m_row++, child, id);
-        }
-        MeasureNewRows();
-        RepaintIfDue();
-    }
-    return true;
-}
-
-bool MainWindow::ScanSession::AddFiles()
-{
-    const vorlund::IndexList& files = m_scan.Files();
-    m_window.m_listCtrl->ReserveRows(m_window.m_listCtrl->RowCount() + files.size());
-    for (std::size_t i = 0; i < files.size();)
-    {
-        // A slice: the rows go to the list together, and their names are
-        // measured before any of them is painted.
-        const std::size_t end = std::min(files.size(), i + kRowsAtOnce);
-        const ItemId first = m_window.NextId();
-        RecordFiles(i, end);
-        i = end;
-        {
-            StageClock clock(&ScanStages::rows);
-            m_window.m_listCtrl->AppendRows(first, m_window.NextId() - first);
-            m_row += static_cast<unsigned>(m_window.NextId() - first);
-        }
-        MeasureNewRows();
-        if (!Breathe())
-            return false;
-    }
-    return true;
-}
-
-void MainWindow::ScanSession::RecordFiles(std::size_t first, std::size_t end)
-{
-    StageClock clock(&ScanStages::store);
-    const vorlund::FolderListing& listing = m_scan.Listing();
-    const vorlund::IndexList& files = m_scan.Files();
-    for (std::size_t i = first; i < end; ++i)
-    {
-        const vorlund::FolderEntry& entry = listing.entries[files[i]];
-        Item child;
-        child.name = DiskName(listing.Name(entry));
-        child.isLink = entry.isLink;
-        child.size = entry.size;
-        child.noAccess = !entry.sizeKnown;
-        child.complete = entry.sizeKnown;
-        Record(child, entry.sizeKnown ? 0 : entry.error);
-    }
 }
 
 void MainWindow::ScanSession::RepaintIfDue()
@@ -416,30 +331,11 @@ void MainWindow::ScanSession::RepaintIfDue()
     m_window.m_listCtrl->Update();
 }
 
-bool MainWindow::ScanSession::WaitFor(const std::function<bool()>& ready,
-                                      const std::function<bool()>& meanwhile)
-{
-    for (;;)
-    {
-        // The window's events are handled every few milliseconds, whether
-        // answers come at once or take long: not after each answer, which in
-        // a folder of thousands of small subfolders would cost more than
-        // their totals.
-        if (!Breathe())
-            return false;
-        if (ready())
-            return true;
-        if (meanwhile && meanwhile())
-            continue;
-        m_scan.WaitForNews(std::chrono::milliseconds(5));
-    }
-}
-
 bool MainWindow::ScanSession::Breathe()
 {
     if (Clock::now() - m_lastTurn >= kTurnEvery)
         TurnEventLoop();
-    return !Stopping();
+    return !m_scan.Stopping();
 }
 
 // Handles the events waiting, paints included, and shows the progress.
@@ -473,7 +369,7 @@ void MainWindow::ScanSession::ShowProgress()
     else if (progress.done < progress.subfolders)
         // Where the rows show earlier figures, the level is counted again:
         // its figures are final only when that ends.
-        text = wxString::Format(m_rowsShown
+        text = wxString::Format(m_scan.RowsShown()
                                     ? _("Re-counting %s: %zu of %zu folders done, %llu items, %s so far")
                                     : _("Counting %s: %zu of %zu folders done, %llu items, %s so far"),
                                 Displayable(DiskText::FromBytes(progress.current)),

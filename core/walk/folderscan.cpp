@@ -87,7 +87,16 @@ FolderScan::~FolderScan()
 void FolderScan::Run(std::shared_ptr<State> state)
 {
     if (List(*state))
-        WalkSubfolders(*state);
+    {
+        // The walk takes from the listing what it needs before the
+        // listing is told: from then on it is the caller's, which may take
+        // it (TakeListing) while the walk runs.
+        Walk walk;
+        PrepareWalk(*state, walk);
+        state->listed.store(true, std::memory_order_release);
+        state->Tell();
+        WalkSubfolders(*state, walk);
+    }
     state->ended.store(true, std::memory_order_release);
     state->Tell();
     g_runningThreads.fetch_sub(1);
@@ -118,69 +127,68 @@ bool FolderScan::List(State& state)
     state.totalsOf.resize(state.subfolders.size());
     state.finishedOrder.resize(state.subfolders.size());
     state.listing = std::move(listing);
-    state.listed.store(true, std::memory_order_release);
-    state.Tell();
     return true;
 }
 
-void FolderScan::WalkSubfolders(State& state)
+// Subfolder `i` has its total (under the state's lock).
+void FolderScan::Finish(State& state, Walk& walk, std::size_t i)
 {
-    // Links to folders count their own length; every other subfolder is
-    // walked, all of them at once, the first ones first: each total is
-    // kept and told as it comes (TotalsFinished), and in the level's order
-    // once those before it are (TotalsDone).
-    std::vector<std::string> paths;
-    std::vector<std::size_t> walked; // the subfolder of each path
-    std::vector<char> finished(state.subfolders.size(), 0);
-    // Subfolder `i` has its total (under the state's lock).
-    const auto finish = [&state, &finished](std::size_t i) {
-        finished[i] = 1;
-        const std::size_t k = state.finished.load(std::memory_order_relaxed);
-        state.finishedOrder[k] = i;
-        state.finished.store(k + 1, std::memory_order_release);
-        std::size_t done = state.done.load(std::memory_order_relaxed);
-        while (done < finished.size() && finished[done])
-            ++done;
-        state.done.store(done, std::memory_order_release);
-    };
+    walk.finished[i] = 1;
+    const std::size_t k = state.finished.load(std::memory_order_relaxed);
+    state.finishedOrder[k] = i;
+    state.finished.store(k + 1, std::memory_order_release);
+    std::size_t done = state.done.load(std::memory_order_relaxed);
+    while (done < walk.finished.size() && walk.finished[done])
+        ++done;
+    state.done.store(done, std::memory_order_release);
+}
+
+void FolderScan::PrepareWalk(State& state, Walk& walk)
+{
+    // Links to folders count their own length, done at once; every other
+    // subfolder is walked.
+    walk.finished.assign(state.subfolders.size(), 0);
     for (std::size_t i = 0; i < state.subfolders.size(); ++i)
     {
         const FolderEntry& entry = state.listing.entries[state.subfolders[i]];
         if (entry.isLink)
         {
             state.totalsOf[i] = LinkTotal(entry);
-            std::lock_guard<std::mutex> lock(state.mutex);
-            finish(i);
+            Finish(state, walk, i);
         }
         else
         {
-            paths.push_back(JoinPath(state.path, state.listing.Name(entry)));
-            walked.push_back(i);
+            walk.paths.push_back(JoinPath(state.path, state.listing.Name(entry)));
+            walk.walked.push_back(i);
         }
     }
-    state.Tell();
-    std::unique_ptr<FolderTree> tree;
-    KeepTree keep;
     if (state.keepTree)
-        tree = PlantTree(state, walked, keep);
+        walk.tree = PlantTree(state, walk.walked, walk.keep);
+}
+
+void FolderScan::WalkSubfolders(State& state, Walk& walk)
+{
+    // All of them at once, the first ones first: each total is kept and
+    // told as it comes (TotalsFinished), and in the level's order once
+    // those before it are (TotalsDone).
     FolderTotals totals(state.method);
     totals.Totals(
-        paths, &state.control,
+        walk.paths, &state.control,
         [&](std::size_t k, const FolderTotal& total) {
             if (total.stopped)
                 return; // what a stopped walk counted is never told
             {
                 std::lock_guard<std::mutex> lock(state.mutex);
-                state.totalsOf[walked[k]] = total;
-                finish(walked[k]);
+                state.totalsOf[walk.walked[k]] = total;
+                Finish(state, walk, walk.walked[k]);
             }
             state.Tell();
         },
-        &keep);
-    if (tree && !state.control.Stopped())
+        &walk.keep);
+    if (walk.tree && !state.control.Stopped())
     {
-        tree->Close();
-        state.tree = std::move(tree); // only whole: a stopped walk keeps nothing
+        walk.tree->Close();
+        state.tree = std::move(walk.tree); // only whole: a stopped walk keeps nothing
     }
 }
 
@@ -311,7 +319,8 @@ ScanProgress FolderScan::Progress() const
         progress.subfolders = m_state->subfolders.size();
         // The first subfolder, in the level's order, whose count runs.
         const std::size_t counting = TotalsDone();
-        if (counting < progress.subfolders && !Stopping())
+        if (counting < progress.subfolders && !Stopping() &&
+            counting < m_state->listing.entries.size()) // not taken
             progress.current = m_state->listing.Name(m_state->subfolders[counting]);
     }
     return progress;

@@ -109,8 +109,9 @@ public:
     // a root of its own, marked a link, counting its own length). Null
     // otherwise, and after it was taken.
     std::unique_ptr<FolderTree> TakeTree();
-    // Once Finished, hands the listing over (its names block among it);
-    // Listing() is empty afterwards.
+    // Once listed, hands the listing over (its names block among it), also
+    // while the walk runs, which has taken what it needs of it; Listing()
+    // is empty afterwards, and so is Progress().current.
     FolderListing TakeListing();
     ScanProgress Progress() const;
 
@@ -123,8 +124,22 @@ private:
     static void Run(std::shared_ptr<State> state);
     // Lists the folder; false when it was stopped first.
     static bool List(State& state);
+    // What the walk of the level's subfolders takes from the listing, and
+    // which of them have their totals.
+    struct Walk
+    {
+        std::vector<std::string> paths;
+        std::vector<std::size_t> walked; // the subfolder of each path
+        std::vector<char> finished;      // of every subfolder
+        std::unique_ptr<FolderTree> tree;
+        KeepTree keep;
+    };
+    // Takes from the listing what the walk needs (the links' totals done
+    // at once, the tree planted where asked), before the listing is told.
+    static void PrepareWalk(State& state, Walk& walk);
+    static void Finish(State& state, Walk& walk, std::size_t i);
     // Walks the level's subfolders, keeping the tree where asked.
-    static void WalkSubfolders(State& state);
+    static void WalkSubfolders(State& state, Walk& walk);
     // A tree with a root for each of the level's subfolders, and in `keep`
     // the nodes of those `walked`.
     static std::unique_ptr<FolderTree> PlantTree(const State& state,

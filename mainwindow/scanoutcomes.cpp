@@ -9,15 +9,6 @@
 #include <wx/filename.h>
 #include <wx/stattext.h>
 
-ScanStages* MainWindow::s_scanStages = nullptr;
-
-void MainWindow::ClearContent()
-{
-    m_items.Clear();
-    if (m_listCtrl) // a window made without Create has none
-        m_listCtrl->NameFit().ForgetLevels();
-}
-
 long MainWindow::GetContent(const wxString& path, long parentId, long id,
                             ScanOutcome* outcome)
 {
