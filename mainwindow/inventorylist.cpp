@@ -276,6 +276,10 @@ void MainWindow::DisplayList(long folderId, ItemId current)
         FocusRow(current - folder->children[0] + (hasParentRow ? 1 : 0));
     else
         FocusFirstRow();
+    // Painted now, rows and all: left to the next frame, the rows' window
+    // is drawn once with its background alone first (a blank list between
+    // the two levels, 20 to 40 ms, on every way back).
+    m_listCtrl->Update();
 }
 
 bool MainWindow::GoBack()

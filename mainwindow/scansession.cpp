@@ -3,6 +3,7 @@
 #include "mainwindow/scansession.h"
 
 #include "core/text/sizeclass.h"
+#include "mainwindow/buttonlabel.h"
 #include "mainwindow/disktext.h"
 #include "mainwindow/listctrl/inventorylistctrl.h"
 #include "mainwindow/listctrl/listaccessibility.h"
@@ -149,8 +150,8 @@ MainWindow::ScanSession::ScanSession(MainWindow& window, ItemId folderId, unsign
         m_activator = std::make_unique<wxEventLoopActivator>(m_ownLoop.get());
     }
     m_lastTurn = m_lastProgress = Clock::now();
-    if (wxWindow* start = m_window.FindWindow(ID_BUTTON))
-        start->SetLabel(_("Stop"));
+    if (auto* start = wxDynamicCast(m_window.FindWindow(ID_BUTTON), wxControl))
+        RelabelButton(*start, _("Stop"));
     m_window.m_session = this;
     wxEvtHandler::AddFilter(m_filter.get());
 }
@@ -159,8 +160,8 @@ MainWindow::ScanSession::~ScanSession()
 {
     wxEvtHandler::RemoveFilter(m_filter.get());
     m_window.m_session = nullptr;
-    if (wxWindow* start = m_window.FindWindow(ID_BUTTON))
-        start->SetLabel(_("Start"));
+    if (auto* start = wxDynamicCast(m_window.FindWindow(ID_BUTTON), wxControl))
+        RelabelButton(*start, _("Start"));
     if (const int code = m_endCode)
     {
         MainWindow* window = &m_window;
