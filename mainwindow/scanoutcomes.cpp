@@ -116,8 +116,14 @@ void MainWindow::ShowStopped(ItemId folderId, const wxString& path)
     {
         DisplayList(folder.parentId, folderId);
         ShowInPicker(ItemPath(folder.parentId));
-        m_summaryTail += wxT(" (visit to ") + FolderName(folderId) + wxT(" stopped)");
+        const wxString stopped = wxT(" (visit to ") + FolderName(folderId) + wxT(" stopped)");
+        m_summaryTail += stopped;
         FitSummary();
+        // The whole line is the tooltip's first.
+        wxString tip = m_summaryText->GetToolTipText();
+        const int lineEnd = tip.Find('\n');
+        tip = lineEnd == wxNOT_FOUND ? tip + stopped : tip.Left(lineEnd) + stopped + tip.Mid(lineEnd);
+        m_summaryText->SetToolTip(tip);
         return;
     }
     ClearContent();

@@ -258,6 +258,9 @@ TEST_F(LiveScanTest, StoppedDrillDownGoesBackToTheParent)
     EXPECT_EQ(Picker(), wxString::FromUTF8(m_top));
     // The level above as it was, and a word that the visit was stopped.
     EXPECT_EQ(Summary(), summary + wxT(" (visit to link stopped)"));
+    EXPECT_TRUE(m_window->SummaryText()->GetToolTipText().BeforeFirst('\n').EndsWith(
+        wxT(" (visit to link stopped)")))
+        << m_window->SummaryText()->GetToolTipText();
     EXPECT_FALSE(ItemAt(id).scanned());
     EXPECT_TRUE(ItemAt(id).children.empty());
     EXPECT_EQ(ItemAt(id).size, size);
