@@ -2,6 +2,7 @@
 // operations of a level leave them: a first visit to "music" after a Start,
 // stopped or ended at each of its phases, with a subfolder grown, one made
 // and one removed since the Start. No display.
+#include "core/text/pathtext.h"
 #include "model/itemstore.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,9 @@ TEST(LevelStatesTest, ALevelBegunAgainForgetsWhatItsEarlierVisitListed)
     EXPECT_EQ(names(top.docs), "letter scans");
     EXPECT_EQ(store.Find(top.music)->children[0], moved(again));
     EXPECT_EQ(store.ErrorOf(moved(letter)), EIO);
-    EXPECT_EQ(store.PathOf(moved(letter) + 1), "/top/docs/scans");
+    std::string scans = "/top";
+    vorlund::AppendName(scans, "docs");
+    vorlund::AppendName(scans, "scans");
+    EXPECT_EQ(store.PathOf(moved(letter) + 1), scans);
     EXPECT_EQ(store.Find(top.music)->level, Level::Listed);
 }
