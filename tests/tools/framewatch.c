@@ -1,9 +1,10 @@
 /* framewatch WINDOW SECONDS: watches the X window WINDOW (its area on the
  * screen, as shown) every 3 ms for SECONDS, and prints a line for each
  * frame that differs from the one before: the milliseconds since the start,
- * the ink of the window's list (dark pixels in the middle of its left
- * part) and the ink of its Start/Stop button's label (dark pixels in the
- * middle of its top right corner), as the main window lays them out. */
+ * the ink of the window's list (dark pixels of its rows, below its header:
+ * a level's ".." row among them) and the ink of its Start/Stop button's
+ * label (dark pixels in the middle of its top right corner), as the main
+ * window lays them out at scale 1. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -63,7 +64,7 @@ int main(int argc, char** argv)
                                   (unsigned)h, AllPlanes, ZPixmap);
         if (image)
         {
-            const long list = Ink(image, w * 5 / 100, h * 18 / 100, w * 70 / 100, h * 80 / 100);
+            const long list = Ink(image, w * 5 / 100, h * 16 / 100, w * 70 / 100, h * 80 / 100);
             const long button = Ink(image, w * 84 / 100, h * 4 / 100, w * 96 / 100, h * 7 / 100);
             XDestroyImage(image);
             if (list != lastList || button != lastButton)
