@@ -410,8 +410,6 @@ int MemoryVisits(const std::string& tree)
         {
             Activate(window, row);
             Settle();
-            if (std::getenv("VORLUND_BENCH_EACH"))
-                PrintMemory("  visit", window);
             row = LargestSubfolder(window);
         }
         for (; down > 0; --down)
