@@ -1,13 +1,15 @@
-// MainWindow: the inventory list and the summary line.
+// MainWindow: the inventory list and the summary line, drawn from what the
+// model makes of the store (inventoryview.h).
 #include "mainwindow/mainwindow.h"
 
-#include "core/text/sizeclass.h"
+#include "mainwindow/buttonlabel.h"
 #include "mainwindow/disktext.h"
 #include "mainwindow/listctrl/inventorylistctrl.h"
 #include "mainwindow/listctrl/listaccessibility.h"
+#include "mainwindow/scansession.h"
 
+#include <wx/checkbox.h>
 #include <wx/dcclient.h>
-#include <wx/filename.h>
 #include <wx/filepicker.h>
 #include <wx/intl.h>
 #include <wx/stattext.h>
@@ -19,28 +21,9 @@
 namespace
 {
 
-const int kFolderIcon = 0;
-const int kFileIcon = 1;
-
-wxColour ToColour(const vorlund::Rgb& rgb)
+wxString FromUtf8(const std::string& text)
 {
-    return wxColour(rgb.red, rgb.green, rgb.blue, wxALPHA_OPAQUE);
-}
-
-// The system's words for why a level is short, each once: "\nWhy:
-// Permission denied; Input/output error".
-wxString ReasonsText(const std::vector<int>& reasons)
-{
-    wxString text;
-    for (const int error : reasons)
-        text += (text.empty() ? wxString() : wxString(wxT("; "))) + ReasonText(error);
-    return text.empty() ? text : wxT("\n") + wxGetTranslation(wxT("Why: ")) + text;
-}
-
-vorlund::SizeClass SizeClassOf(const Item& item)
-{
-    return item.isFolder ? vorlund::FolderSizeClass(item.size)
-                         : vorlund::FileSizeClass(item.size);
+    return wxString::FromUTF8(text.c_str());
 }
 
 } // namespace
@@ -64,176 +47,119 @@ void MainWindow::PrepareList()
     m_listCtrl->InsertColumn(1, size);
 }
 
-// The ".." row heading every folder but the starting one.
-void MainWindow::AddParentRow(ItemId parentId)
+// A row is drawn when it is on screen, from the view the model makes of
+// its item: this draws it anew, for the eye and for a screen reader.
+void MainWindow::DisplayItem(unsigned int row, const Item& WXUNUSED(item), long WXUNUSED(id))
 {
-    m_listCtrl->InsertRow(0, wxT(".."), wxT("go back"), kFolderIcon,
-                          wxColour(128, 0, 0, wxALPHA_OPAQUE), parentId);
+    m_listCtrl->RefreshItem(static_cast<long>(row));
+    RowChanged(m_listCtrl, static_cast<long>(row));
 }
 
-void MainWindow::DisplayItem(unsigned int row, const Item& WXUNUSED(item), long id)
+void MainWindow::SetListSources()
 {
-    // The row is its identifier: its look and texts come from the item.
-    m_listCtrl->InsertRow(row, static_cast<ItemId>(id));
+    m_words.shown = [](const std::string& bytes) {
+        return std::string(Displayable(FromDisk(bytes)).utf8_str());
+    };
+    m_words.reason = [](int error) { return std::string(ReasonText(error).utf8_str()); };
+    InventoryListCtrl::Sources sources;
+    sources.item = [this](ItemId level, long index) -> ItemId {
+        const Item* folder = m_items.Find(level);
+        if (!folder)
+            return -1;
+        if (index < 0)
+            return folder->parentId;
+        return static_cast<std::size_t>(index) < folder->children.size()
+                   ? folder->children[static_cast<std::size_t>(index)]
+                   : -1;
+    };
+    sources.view = [this, item = sources.item](ItemId level, long index) {
+        return index < 0 ? MakeParentRow(m_items, level, m_words)
+                         : MakeRow(m_items, item(level, index), m_words);
+    };
+    sources.nameBytes = [this, item = sources.item](ItemId level, long index) -> const char* {
+        const Item* row = m_items.Find(item(level, index));
+        return row ? row->name.Bytes() : nullptr;
+    };
+    m_listCtrl->SetSources(std::move(sources));
 }
 
-// The icon and colour of the row of `id`.
-int MainWindow::RowImage(ItemId id) const
+void MainWindow::ShowFolder(ItemId folderId, long rows, const LineView& line, ItemId current,
+                            bool measuredAhead)
 {
-    const Item* item = m_items.Find(id);
-    return !item ? -1 : item->isFolder ? kFolderIcon : kFileIcon;
-}
-
-wxColour MainWindow::RowColour(ItemId id) const
-{
-    const Item* item = m_items.Find(id);
-    return item ? ToColour(vorlund::ClassColour(item->isFolder, item->size)) : *wxBLACK;
-}
-
-// The texts of a row of `id`, made when they are needed: the list keeps
-// none, and a folder of 100,000 files needs those of one screenful.
-wxString MainWindow::RowText(ItemId id, int column)
-{
-    const Item* item = m_items.Find(id);
-    if (!item)
-        return wxString();
-    if (column == 0)
-        return Displayable(FromDisk(item->name));
-    switch (item->figure)
+    const Item* folder = m_items.Find(folderId);
+    if (!folder)
+        return;
+    m_shownId = folderId;
     {
-    case Figure::Counting:
-        return wxT("counting\u2026");
-    case Figure::NotCounted:
-        return wxT("not counted");
-    case Figure::Fresh:
-    case Figure::Earlier:
-        break;
+        // Not painted while it is filled, but never hidden: a hidden list
+        // shows a blank frame between the two levels.
+        wxWindowUpdateLocker frozen(m_listCtrl);
+        PrepareList();
+        m_listCtrl->ShowLevel(folderId, folder->parentId != folderId, rows);
+        // The width found when the folder was listed: its names are not
+        // measured again.
+        if (!m_listCtrl->NameFit().Recall(m_items.ViewMemo(folderId)) && measuredAhead)
+            m_listCtrl->NameFit().TakeAhead();
+        m_listCtrl->FitColumns();
     }
-    // An earlier count's figure, shown until its own count confirms it,
-    // is marked so.
-    const wxString earlier = item->figure == Figure::Earlier ? wxT("~ ") : wxT("");
-    if (item->noAccess)
-        return earlier + wxT("no access");
-    const wxString size = wxString::FromAscii(SizeClassOf(*item).text.c_str());
-    // At least this much: what could be read of a total that is not whole.
-    return earlier + (item->complete ? size : wxString(wxT("\u2265 ")) + size);
+    DrawLine(line, true);
+    ShowInPicker(ItemPath(folderId));
+    if (folder->children.Holds(current))
+        FocusRow(current - folder->children[0] + (m_listCtrl->OwnRow(0) ? 1 : 0));
+    // Painted now, rows and all: left to the next frame, the rows' window
+    // is drawn once with its background alone first.
+    m_listCtrl->Update();
 }
 
-// What a row's figure is, where it is not its own level's count: "from the
-// count at Start, not yet confirmed" (or "of Music", the level above);
-// "being counted"; why it has none.
-wxString MainWindow::RowNote(ItemId id) const
+void MainWindow::DrawLine(const LineView& line, bool nameTable)
 {
-    const Item* item = m_items.Find(id);
-    if (!item)
-        return wxString();
-    if (item->figure == Figure::Counting)
-        return wxT("being counted");
-    if (item->figure == Figure::NotCounted)
-        return wxT("its count was stopped before it");
-    ItemStore::Known known;
-    if (item->figure != Figure::Earlier || !m_items.KnownFolder(id, known))
-        return wxString();
-    return (known.countedFor == 0 ? wxString(wxT("from the count at Start"))
-                                  : wxT("from the count of ") + FolderName(known.countedFor)) +
-           wxT(", not yet confirmed");
-}
-
-void MainWindow::WriteSummary(ItemId folderId, size_t count, std::uint64_t total,
-                              bool complete, std::size_t notCounted)
-{
-    // The path goes in front as plain text: a "%" in it is no format and
-    // an "&" no mnemonic.
-    m_summaryPath = Displayable(ItemPath(folderId));
-    // Rows without a figure make the total a lower bound, as rows that
-    // could not be read in full do.
-    m_summaryTail = wxString::FromUTF8(
-        vorlund::SummaryTail(count, total, !complete || notCounted > 0).c_str());
-    if (!complete)
-        m_summaryTail += wxT(" (some folders could not be read)");
-    // A level shown from earlier figures and stopped before they were all
-    // confirmed says so.
-    const Item* folder = m_items.Find(folderId);
-    const bool unconfirmed = folder && folder->level == Level::Unconfirmed;
-    if (unconfirmed)
-        m_summaryTail += wxT(" (count stopped: ~ marks earlier figures)");
-    // Hidden entries left out are never silent: a folder whose space is all
-    // in hidden entries would otherwise read as empty.
-    const std::size_t hidden = m_items.HiddenLeftOut(folderId);
-    if (hidden > 0)
-        m_summaryTail += wxString::Format(hidden == 1 ? wxT(" (%zu hidden item not listed)")
-                                                      : wxT(" (%zu hidden items not listed)"),
-                                          hidden);
-    // The whole line, and what the marks of such a folder's rows mean, on
-    // the line itself: its text may be shortened to fit. (Over the rows a
-    // tooltip would cover the rows it explains whenever the pointer rests
-    // on the list.)
-    wxString tip = m_summaryPath + m_summaryTail;
-    if (hidden > 0)
-        tip += wxT("\n\n") +
-               wxGetTranslation(wxT("Hidden entries are not listed or counted here. Tick ")
-                                wxT("\u201CInclude hidden files\u201D and press Start to ")
-                                wxT("count them."));
-    if (!complete)
-        tip += wxT("\n\n") +
-               wxGetTranslation(wxT("\u2265: the folder could not be read in full; its ")
-                                wxT("size is what could be read.\nno access: the ")
-                                wxT("folder could not be opened, or the file's size ")
-                                wxT("could not be read.")) +
-               ReasonsText(m_items.LevelReasons(folderId));
-    if (unconfirmed)
-        tip += wxT("\n\n") +
-               wxGetTranslation(wxT("~: the figure an earlier count found, not yet ")
-                                wxT("confirmed by a count of this folder.")) +
-               (notCounted > 0 ? wxT("\n") + wxGetTranslation(wxT("not counted: the count was ")
-                                                              wxT("stopped before it."))
-                               : wxString()) +
-               wxT("\n") + wxGetTranslation(wxT("Open the folder again to count it."));
-    m_summaryText->SetToolTip(tip);
+    m_summaryPath = FromUtf8(line.path);
+    m_summaryTail = FromUtf8(line.tail);
+    // The whole line, and what the marks of its rows mean, on the line
+    // itself: its text may be shortened to fit. (Over the rows a tooltip
+    // would cover the rows it explains whenever the pointer rests on the
+    // list.)
+    const wxString tip = FromUtf8(line.tip);
+    if (tip.empty())
+        m_summaryText->UnsetToolTip();
+    else if (m_summaryText->GetToolTipText() != tip)
+        m_summaryText->SetToolTip(tip);
     FitSummary();
-    TellReaders(folderId, m_summaryTail.BeforeFirst('('));
+    // A screen reader says the folder as the focus comes into its rows.
+    if (nameTable && !line.spoken.empty())
+        NameLevel(m_listCtrl, line.spoken);
 }
 
-// A screen reader says the folder as the focus comes into its rows, by the
-// table's name: "Music, 2 items, 4.77 MB total"; and where ".." leads.
-void MainWindow::TellReaders(ItemId folderId, const wxString& tail)
+void MainWindow::DrawShownLine()
 {
-    wxString spoken = tail;
-    spoken.Trim().Trim(false);
-    if (spoken.StartsWith(wxT(":")))
-        spoken = spoken.Mid(1).Trim(false);
-    while (spoken.Replace(wxT("  "), wxT(" ")))
-        ;
-    const Item* folder = m_items.Find(folderId);
-    const bool hasParent = folder && folder->parentId != folderId;
-    NameLevel(m_listCtrl, FolderName(folderId) + wxT(", ") + spoken,
-              hasParent ? wxT("back to ") + FolderName(folder->parentId) : wxString());
+    DrawLine(MakeLine(m_items, m_line, m_words), true);
 }
 
-// The name of a folder as a person calls it: its own, or the starting
-// folder's last, or the root's path.
-wxString MainWindow::FolderName(ItemId id) const
+void MainWindow::ApplyControls(const ControlsView& controls)
 {
-    const Item* item = m_items.Find(id);
-    if (item && item->parentId != id)
-        return Displayable(FromDisk(item->name));
-    const wxString path = Displayable(ItemPath(id));
-    const wxString last = path.AfterLast(wxFileName::GetPathSeparator());
-    return last.empty() ? path : last;
+    if (auto* start = wxDynamicCast(FindWindow(ID_BUTTON), wxControl))
+        RelabelButton(*start, controls.startIsStop ? _("Stop") : _("Start"));
+    // What takes no input is disabled, so that it looks so and a screen
+    // reader hears it; the keys it had go to Stop.
+    wxWindow* focus = FindFocus();
+    const bool focusLeaves = !controls.fieldActs && focus &&
+                             (focus == m_hiddenCheckBox || m_dirPicker->IsDescendant(focus));
+    if (focusLeaves)
+        FindWindow(ID_BUTTON)->SetFocus();
+    m_dirPicker->Enable(controls.fieldActs);
+    m_hiddenCheckBox->Enable(controls.fieldActs);
 }
 
 // The summary line in the width it has: the path is shortened in the
 // middle, never the count and the total after it.
 void MainWindow::FitSummary()
 {
-    if (m_summaryPath.empty() && m_summaryTail.empty())
-        return;
     wxClientDC dc(m_summaryText);
     dc.SetFont(m_summaryText->GetFont());
     const int width = m_summaryText->GetClientSize().x;
     const int room = width - dc.GetTextExtent(m_summaryTail).x;
     wxString path = m_summaryPath;
-    if (width > 0 && dc.GetTextExtent(path).x > room)
+    if (width > 0 && !path.empty() && dc.GetTextExtent(path).x > room)
         path = wxControl::Ellipsize(path, dc, wxELLIPSIZE_MIDDLE, std::max(room, 1),
                                     wxELLIPSIZE_FLAGS_NONE);
     m_summaryText->SetLabelText(path + m_summaryTail);
@@ -245,41 +171,13 @@ void MainWindow::DisplayList(long folderId, ItemId current)
     const Item* folder = m_items.Find(id);
     if (!folder)
         return; // rows name items of the store only: nothing to show
-    m_shownId = id;
-    const bool hasParentRow = folder->parentId != id;
-    std::uint64_t total = 0;
-    std::size_t notCounted = 0;
-    const size_t count = folder->children.size();
-    {
-        // Not painted while it is filled, but never hidden: a hidden list
-        // shows a blank frame between the two levels.
-        wxWindowUpdateLocker frozen(m_listCtrl);
-        PrepareList();
-        if (hasParentRow)
-            AddParentRow(folder->parentId);
-        if (count > 0)
-            m_listCtrl->AppendRows(folder->children[0], static_cast<long>(count));
-        for (size_t i = 0; i < count; ++i)
-        {
-            const Item& child = *m_items.Find(folder->children[i]);
-            total += child.size;
-            notCounted += child.figure == Figure::NotCounted;
-        }
-        // The width found when the folder was listed: its names are not
-        // measured again.
-        m_listCtrl->NameFit().Recall(id);
-        m_listCtrl->FitColumns();
-        m_listCtrl->NameFit().Keep(id);
-    }
-    WriteSummary(id, count, total, folder->levelComplete, notCounted);
-    if (folder->children.Holds(current))
-        FocusRow(current - folder->children[0] + (hasParentRow ? 1 : 0));
-    else
+    m_line = LineSubject();
+    m_line.folder = id;
+    ShowFolder(id, static_cast<long>(folder->children.size()), MakeLine(m_items, m_line, m_words),
+               current, false);
+    m_items.SetViewMemo(id, m_listCtrl->NameFit().Memo());
+    if (!folder->children.Holds(current))
         FocusFirstRow();
-    // Painted now, rows and all: left to the next frame, the rows' window
-    // is drawn once with its background alone first (a blank list between
-    // the two levels, 20 to 40 ms, on every way back).
-    m_listCtrl->Update();
 }
 
 bool MainWindow::GoBack()
@@ -287,9 +185,7 @@ bool MainWindow::GoBack()
     const Item* shown = m_items.Find(m_shownId);
     if (!shown || shown->parentId == m_shownId)
         return false; // before any Start, or at the starting folder
-    const ItemId left = m_shownId, parent = shown->parentId;
-    DisplayList(parent, left);
-    ShowInPicker(ItemPath(parent));
+    DisplayList(shown->parentId, m_shownId);
     return true;
 }
 
@@ -317,11 +213,15 @@ void MainWindow::FocusRow(long row)
 }
 
 // Puts `path` into the picker. Its field shows the path whatever its length,
-// even where the chooser behind it takes no path that long.
+// even where the chooser behind it takes no path that long. During a scan
+// the field is not taken from the user: where it was changed since the
+// scan began (typed into, a folder chosen), it stays as it is.
 void MainWindow::ShowInPicker(const wxString& path)
 {
-    m_dirPicker->SetPath(path);
     wxTextCtrl* field = m_dirPicker->GetTextCtrl();
+    if (m_session && field && field->GetValue() != m_session->FieldAtStart())
+        return;
+    m_dirPicker->SetPath(path);
     if (field && field->GetValue() != path)
         field->ChangeValue(path);
 }

@@ -325,16 +325,7 @@ void MainWindow::CreateControls()
 
     m_dirPicker->SetPath(wxStandardPaths::Get().GetDocumentsDir());
     m_listCtrl->SetImageList(m_imageList, wxIMAGE_LIST_SMALL);
-    m_listCtrl->SetSources(
-        [this](ItemId id, int column) { return RowText(id, column); },
-        [this](ItemId id) {
-            return InventoryListCtrl::Look{RowImage(id), RowColour(id)};
-        },
-        [this](ItemId id) -> const char* {
-            const Item* item = m_items.Find(id);
-            return item ? item->name.Bytes() : nullptr;
-        });
-    m_listCtrl->SetNoteSource([this](ItemId id) { return RowNote(id); });
+    SetListSources();
     KeepColouredTextsReadable(m_listCtrl, m_sidePanel, start, link);
     NameFieldByLabel(m_dirPicker->GetTextCtrl(), pickerLabel);
     NameLink(link, link->GetLabel());

@@ -25,7 +25,7 @@ MainWindow::~MainWindow()
     if (m_listCtrl)
     {
         m_listCtrl->ClearRows();
-        m_listCtrl->SetSources(nullptr, nullptr);
+        m_listCtrl->SetSources(InventoryListCtrl::Sources());
         m_listCtrl->SetImageList(NULL, wxIMAGE_LIST_SMALL);
     }
     delete m_imageList;
@@ -61,6 +61,4 @@ wxIcon MainWindow::GetIconResource(const wxString& name)
 void MainWindow::ClearContent()
 {
     m_items.Clear();
-    if (m_listCtrl) // a window made without Create has none
-        m_listCtrl->NameFit().ForgetLevels();
 }

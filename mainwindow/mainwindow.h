@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 #include "mainwindow/disktext.h"
+#include "model/inventoryview.h"
 #include "model/itemstore.h"
 
 #include <cstdint>
@@ -24,6 +25,7 @@ class wxListEvent;
 class wxPanel;
 class wxStaticText;
 class wxImageList;
+class FileDetails;
 
 // Window identifiers: the one definition of the window's identifiers.
 enum
@@ -90,19 +92,24 @@ public:
     // becomes a new starting folder; otherwise `id` names a folder already in
     // the store whose parent is `parentId`. Answers the identifier of the
     // folder listed, or -1 when it could not be opened (after telling the
-    // user) or was stopped; `outcome`, when given, tells which.
+    // user) or was stopped (ScanStopped).
     //
     // The disk is read on other threads; meanwhile the window's events are
     // processed here (ScanSession), so that it paints, moves and shows
-    // progress, but only Stop (Start's button, Escape), Quit and closing
-    // act: they stop the scan, and Quit and closing end the window once it
-    // has stopped. Returns only when the scan has ended. A stopped Start
-    // leaves the store and the list empty; a stopped drill-down leaves the
-    // folder unscanned and shows its parent again.
-    long GetContent(const wxString& path, long parentId, long id,
-                    ScanOutcome* outcome = nullptr);
+    // progress, and what acts (ControlsView) acts: Stop (Start's button,
+    // Escape), Quit and closing always; during a visit below the starting
+    // folder the field, the box and the list too, Enter and going back
+    // stopping the count first. The level shown stays until the new one
+    // is whole (a starting folder, and a folder no count has been through,
+    // show their rows as their totals come). Returns only when the scan
+    // has ended. A stopped Start leaves the store and the list empty; a
+    // stopped drill-down leaves the folder unscanned and shows its parent.
+    long GetContent(const wxString& path, long parentId, long id);
     // Whether a scan is running (GetContent is on the stack).
     bool Scanning() const { return m_session != nullptr; }
+    // What the running scan is doing; which controls act.
+    Activity Doing() const;
+    ControlsView ControlsNow() const;
     // Whether the last scan was stopped before its end.
     bool ScanStopped() const
     {
@@ -114,7 +121,9 @@ public:
     // the way down, each after a separator.
     DiskText ItemPath(ItemId id) const { return DiskText::FromBytes(m_items.PathOf(id)); }
 
-    // Inventory list: adds the row of `item` (identifier `id`) at `row`.
+    // Inventory list: draws the row `row` anew from the view of `item`
+    // (identifier `id`), for the list and for a screen reader: its figure
+    // changed.
     void DisplayItem(unsigned int row, const Item& item, long id);
     // Shows the already scanned folder `id` again from the store. The row
     // of `current`, one of its children, becomes the current row (the
@@ -149,14 +158,34 @@ public:
     typedef int (*MessageBoxFunction)(const wxString& text,
                                       const wxString& caption, long style);
     static MessageBoxFunction s_messageBox;
+    // The File Details box goes through here: by default the box, which
+    // shows what the disk is still asked for as it comes; tests replace it.
+    typedef int (*DetailsBoxFunction)(MainWindow& window, FileDetails& details);
+    static DetailsBoxFunction s_detailsBox;
     static ScanStages* s_scanStages;
 
 private:
     class ScanSession;
 
     wxString PickerPath() const;
+    // Puts `path` into the picker; during a scan, not where the user has
+    // changed the field since the scan began.
     void ShowInPicker(const wxString& path);
     void PrepareList();
+    // Shows the level of `folder`, its first `rows` rows, with the line
+    // `line` and its path in the field, all three in one frame; the row of
+    // `current`, one of its children, becomes the current row (else the
+    // first). Its names' width is the one kept for it, else the one
+    // measured ahead where `measuredAhead`, else measured from its rows.
+    void ShowFolder(ItemId folder, long rows, const LineView& line, ItemId current,
+                    bool measuredAhead);
+    // Draws `line` under the list; where `nameTable`, a screen reader's
+    // table of the rows is named as it says.
+    void DrawLine(const LineView& line, bool nameTable);
+    // The line of the folder shown (m_line), drawn.
+    void DrawShownLine();
+    // Enables the controls as `controls` says, and labels Start's button.
+    void ApplyControls(const ControlsView& controls);
     // Gives the list the keyboard focus with its first row current, so
     // that arrows, Home/End and Enter work at once.
     void FocusFirstRow();
@@ -165,19 +194,20 @@ private:
     void FocusRow(long row);
     // Every key the window acts on, wherever the focus is.
     void OnCharHook(wxKeyEvent& event);
+    // The keys during a scan, as the controls of what it does say.
+    void OnScanKey(wxKeyEvent& event);
     // Activates the list's current row, as a double-click on it would;
     // answers whether there was one.
     bool ActivateCurrentRow();
     // What activating the list's row `row` does: opens a folder (or goes
     // back, for ".."), or shows a file's details.
     void ActivateRow(long row);
-    // ".." or a going-back key while a subfolder's level is scanned.
+    // ".." or a going-back key during a scan.
     void GoBackDuringScan();
     void ShowFileDetails(ItemId id);
     // The summary line for a width: the path shortened in the middle so
     // that the count and the total stay in view.
     void FitSummary();
-    void AddParentRow(ItemId parentId);
     void FitIconsToScale();
     // Fits the window to a display too small for it; answers whether it
     // had to.
@@ -191,27 +221,15 @@ private:
     void GiveUpHeight(const wxSize& room);
     void ArrangeSidePanel(bool twoColumns);
     void OnDpiChanged(wxDPIChangedEvent& event);
-    wxString RowText(ItemId id, int column);
-    wxString RowNote(ItemId id) const;
-    int RowImage(ItemId id) const;
-    wxColour RowColour(ItemId id) const;
-    // The summary line of the folder `folderId`, its `count` rows adding up
-    // to `total`, and what it may not show.
-    // `notCounted` of them have no figure: their count was stopped.
-    void WriteSummary(ItemId folderId, size_t count, std::uint64_t total, bool complete,
-                      std::size_t notCounted);
-    // What a person calls the folder `id`: its name, or for the starting
-    // folder the last name of its path.
-    wxString FolderName(ItemId id) const;
-    // Names the list's table for screen readers by the folder and `tail`
-    // (": 2 items, 4.77 MB total"), and says where ".." leads.
-    void TellReaders(ItemId folderId, const wxString& tail);
+    // Where the list's rows come from: the store, and the model's views.
+    void SetListSources();
     // The steps of a scan's outcome.
     ItemId StartFolder(const wxString& path);
-    void ShowLevel(ItemId folderId, const LevelFigures& level, bool shownDuringCount);
+    // The level counted (Done), or stopped with its rows shown: its line.
+    void ShowCounted(ItemId folderId);
     // The box of a folder that could not be opened, with the system's
     // reason (`error`, errno or its code on Windows) when there is one.
-    void ReportNotOpened(const wxString& path, int error);
+    void ReportNotOpened(ItemId folderId, const wxString& path, int error);
     void ShowStopped(ItemId folderId, const wxString& path);
     // Stops the running scan, if any.
     void StopScan();
@@ -228,7 +246,9 @@ private:
     ScanOutcome m_lastOutcome = ScanOutcome::Done;
     double m_iconScale = 1.0; // the content scale the list's images are for
     ItemId m_shownId = -1;    // the folder the list shows
-    wxString m_summaryPath;   // the summary line: the folder's path, its tail
+    LineSubject m_line;       // what the line speaks of, when no scan runs
+    Wording m_words;          // names and reasons as the window shows them
+    wxString m_summaryPath;   // the summary line drawn: the folder's path, its tail
     wxString m_summaryTail;
 };
 

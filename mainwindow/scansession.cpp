@@ -1,12 +1,9 @@
-// MainWindow: the session of a scan of one level, and the filter that holds
-// the user's input meanwhile.
+// MainWindow: the session of a scan of one level, and the filter that takes
+// the commands that act on the scan meanwhile.
 #include "mainwindow/scansession.h"
 
-#include "core/text/sizeclass.h"
-#include "mainwindow/buttonlabel.h"
 #include "mainwindow/disktext.h"
 #include "mainwindow/listctrl/inventorylistctrl.h"
-#include "mainwindow/listctrl/listaccessibility.h"
 #include "mainwindow/scanstages.h"
 
 #include <wx/app.h>
@@ -14,8 +11,8 @@
 #include <wx/checkbox.h>
 #include <wx/eventfilter.h>
 #include <wx/evtloop.h>
-#include <wx/intl.h>
-#include <wx/stattext.h>
+#include <wx/filepicker.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 
@@ -34,44 +31,18 @@ using Clock = std::chrono::steady_clock;
 const auto kTurnEvery = std::chrono::milliseconds(20);
 const auto kProgressEvery = std::chrono::milliseconds(150);
 const auto kRepaintEvery = std::chrono::milliseconds(40);
-
-bool IsKey(wxEventType type)
-{
-    return type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN ||
-           type == wxEVT_KEY_UP || type == wxEVT_CHAR;
-}
-
-bool IsClick(wxEventType type)
-{
-    return type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP || type == wxEVT_LEFT_DCLICK;
-}
-
-// User input that acts on nothing: the pointer moving (tooltips), the
-// wheel (the list scrolls to show what has come).
-bool IsHarmless(wxEventType type)
-{
-    return type == wxEVT_MOTION || type == wxEVT_ENTER_WINDOW ||
-           type == wxEVT_LEAVE_WINDOW || type == wxEVT_MOUSEWHEEL;
-}
-
-// What the toolkit reports as user input but keeps its own books by:
-// windows made and gone, the focus having moved, the state of controls.
-bool IsBookkeeping(wxEventType type)
-{
-    return type == wxEVT_CREATE || type == wxEVT_DESTROY ||
-           type == wxEVT_CHILD_FOCUS || type == wxEVT_UPDATE_UI;
-}
+// How long a folder may take to open before the line says it is being
+// opened: on a quick disk the level above gives way to the new one with
+// nothing said in between.
+const auto kOpeningQuiet = std::chrono::milliseconds(60);
 
 } // namespace
 
-// While a scan runs, of the user's input only what stops the scan or ends
-// the window acts: Stop (Start's button, Escape), Quit and closing; Quit
-// and closing end the window once the scan has stopped. The pointer and
-// the wheel move, and the buttons can be pressed, by the mouse and by the
-// keyboard when they have the focus. Every other key, click, command,
-// context menu, text edit or accelerator is held and not kept for later.
-// Events that are not the user's (painting, sizing, timers, the toolkit's
-// own calls) pass.
+// While a scan runs, Stop (Start's button), Quit and closing act on the
+// scan: Stop stops it, Quit and closing end the window once it has
+// stopped. Every other input goes where it would go without a scan: what
+// it does then, the handlers decide as the model says (ControlsView), and
+// what takes no input during a scan is disabled.
 class MainWindow::ScanSession::InputFilter : public wxEventFilter
 {
 public:
@@ -89,21 +60,7 @@ public:
             return Done([this] { m_session.EndAfter(ID_BUTTON_QUIT); });
         if (type == wxEVT_CLOSE_WINDOW && event.GetEventObject() == &m_window)
             return Done([this] { m_session.EndAfter(wxID_CANCEL); });
-        if (event.GetEventCategory() != wxEVT_CATEGORY_USER_INPUT)
-            return Event_Skip;
-        if (IsHarmless(type) || IsBookkeeping(type))
-            return Event_Skip;
-        // Escape goes on to the window's keys, which stop the scan.
-        if (IsKey(type) && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE)
-            return Event_Skip;
-        // Rows shown while they are counted again may be moved in, and
-        // opened or gone back from, which stops the count first; a
-        // subfolder's level may be gone back from at any moment.
-        if ((m_session.RowsShown() || m_session.BelowStart()) && InList(event))
-            return Event_Skip;
-        if ((IsKey(type) || IsClick(type)) && OnButtons(event))
-            return Event_Skip;
-        return Event_Processed;
+        return Event_Skip;
     }
 
 private:
@@ -114,45 +71,31 @@ private:
         return Event_Processed;
     }
 
-    bool InList(const wxEvent& event) const
-    {
-        const wxWindow* list = m_window.m_listCtrl;
-        for (const wxWindow* target = wxDynamicCast(event.GetEventObject(), wxWindow); target;
-             target = target->GetParent())
-            if (target == list)
-                return true;
-        return false;
-    }
-
-    bool OnButtons(const wxEvent& event) const
-    {
-        const wxWindow* target = wxDynamicCast(event.GetEventObject(), wxWindow);
-        return target && (target->GetId() == ID_BUTTON ||
-                          target->GetId() == ID_BUTTON_QUIT) &&
-               target->GetParent() == &m_window;
-    }
-
     MainWindow& m_window;
     ScanSession& m_session;
 };
 
-MainWindow::ScanSession::ScanSession(MainWindow& window, ItemId folderId, unsigned firstRow)
+MainWindow::ScanSession::ScanSession(MainWindow& window, ItemId folderId)
     : m_window(window),
       m_folderId(folderId),
-      m_firstRow(firstRow),
       m_scan(window.m_items, folderId, window.m_hiddenCheckBox->GetValue()),
       m_filter(std::make_unique<InputFilter>(window, *this))
 {
-    m_belowStart = window.m_items.Find(folderId)->parentId != folderId;
     if (!wxEventLoopBase::GetActive())
     {
         m_ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
         m_activator = std::make_unique<wxEventLoopActivator>(m_ownLoop.get());
     }
-    m_lastTurn = m_lastProgress = Clock::now();
-    if (auto* start = wxDynamicCast(m_window.FindWindow(ID_BUTTON), wxControl))
-        RelabelButton(*start, _("Stop"));
+    m_began = m_lastTurn = Clock::now();
+    // The first progress when the folder has taken a while to open.
+    m_lastProgress = m_began - kProgressEvery + kOpeningQuiet;
+    if (wxTextCtrl* field = m_window.m_dirPicker->GetTextCtrl())
+        m_fieldAtStart = field->GetValue();
     m_window.m_session = this;
+    m_window.ApplyControls(Controls(m_scan.Doing()));
+    m_window.m_listCtrl->NameFit().BeginAhead();
+    if (m_scan.Shown())
+        ShowLevel(); // the starting folder's, empty
     wxEvtHandler::AddFilter(m_filter.get());
 }
 
@@ -160,8 +103,7 @@ MainWindow::ScanSession::~ScanSession()
 {
     wxEvtHandler::RemoveFilter(m_filter.get());
     m_window.m_session = nullptr;
-    if (auto* start = wxDynamicCast(m_window.FindWindow(ID_BUTTON), wxControl))
-        RelabelButton(*start, _("Start"));
+    m_window.ApplyControls(Controls());
     if (const int code = m_endCode)
     {
         MainWindow* window = &m_window;
@@ -195,7 +137,6 @@ void MainWindow::ScanSession::StopThen(std::function<void()> then)
 
 ScanOutcome MainWindow::ScanSession::Run()
 {
-    MeasureNewRows(); // the rows there are (".."), first
     for (;;)
     {
         if (!Breathe())
@@ -230,16 +171,29 @@ void MainWindow::ScanSession::Draw(const LevelStep& step)
         while (MeasureNamesRead())
             if (!Breathe())
                 return;
-        // The names handed on are those of every entry the level shows,
-        // and of any that vanished since: at least as many as its rows.
-        m_window.m_listCtrl->NameFit().ExpectRows(m_scan.RowsToCome());
-        m_window.m_listCtrl->ReserveRows(m_window.m_listCtrl->RowCount() + m_scan.RowsToCome());
+        if (m_scan.Shown() && !step.showLevel)
+            m_window.m_listCtrl->NameFit().TakeAhead();
         m_lastRepaint = Clock::time_point(); // the first row at once
     }
-    AddRows(step);
+    if (step.showLevel)
+        ShowLevel();
+    else if (m_scan.Shown())
+        AddRows(step);
     RefreshChanged(step);
-    if (step.shownWhole)
-        ShowWhole();
+}
+
+void MainWindow::ScanSession::ShowLevel()
+{
+    const Item& folder = *m_window.m_items.Find(m_folderId);
+    m_lastProgress = Clock::now();
+    m_window.ShowFolder(m_folderId, static_cast<long>(folder.children.size()),
+                        MakeProgressLine(m_window.m_items, m_folderId, m_scan.Progress(),
+                                         m_window.m_words),
+                        -1, m_scan.Listed());
+    // A level below the starting folder takes the keys as it is shown;
+    // during a Start they stay where they were (on Stop, say).
+    if (m_scan.Doing() != Activity::Starting)
+        m_window.FocusFirstRow();
 }
 
 void MainWindow::ScanSession::AddRows(const LevelStep& step)
@@ -248,7 +202,7 @@ void MainWindow::ScanSession::AddRows(const LevelStep& step)
         return;
     {
         StageClock clock(&ScanStages::rows);
-        m_window.m_listCtrl->AppendRows(step.firstRow, static_cast<long>(step.rowsAdded));
+        m_window.m_listCtrl->AddRows(static_cast<long>(step.rowsAdded));
     }
     MeasureNewRows();
     RepaintIfDue();
@@ -256,30 +210,14 @@ void MainWindow::ScanSession::AddRows(const LevelStep& step)
 
 void MainWindow::ScanSession::RefreshChanged(const LevelStep& step)
 {
-    if (step.changed.empty())
+    if (step.changed.empty() || !m_scan.Shown())
         return;
+    const long first = m_window.m_listCtrl->OwnRow(0) ? 1 : 0;
+    const ChildIds& rows = m_window.m_items.Find(m_folderId)->children;
     for (const std::size_t i : step.changed)
-    {
-        const long row = static_cast<long>(m_firstRow + i);
-        m_window.m_listCtrl->RefreshItem(row);
-        RowChanged(m_window.m_listCtrl, row);
-    }
+        m_window.DisplayItem(static_cast<unsigned>(first + static_cast<long>(i)),
+                             *m_window.m_items.Find(rows[i]), rows[i]);
     RepaintIfDue();
-}
-
-void MainWindow::ScanSession::ShowWhole()
-{
-    ShowProgress(); // says at once that the level is being counted again
-    m_window.m_listCtrl->FitColumns();
-    m_window.m_listCtrl->Update();
-    // A screen reader hears the folder, and that it is being counted.
-    const LevelFigures figures = m_scan.Figures();
-    m_window.TellReaders(m_folderId,
-                         wxString::FromUTF8(vorlund::SummaryTail(
-                             m_window.m_items.Find(m_folderId)->children.size(), figures.total,
-                             !figures.complete).c_str()) +
-                             wxT(", being counted again"));
-    m_window.FocusFirstRow();
 }
 
 bool MainWindow::ScanSession::MeasureNamesRead()
@@ -351,34 +289,14 @@ void MainWindow::ScanSession::TurnEventLoop()
     m_lastTurn = Clock::now();
 }
 
-// The summary line while the scan runs: the subfolder being counted, how
-// many are done, and what has been counted below them so far.
+// The line while the scan runs, as the model makes it: which folder is
+// being opened, or how many of the level's subfolders are whole.
 void MainWindow::ScanSession::ShowProgress()
 {
     m_lastProgress = Clock::now();
     if (s_scanStages)
         ++s_scanStages->progress;
-    m_window.m_summaryPath.clear(); // the line is the progress's until the scan ends
-    m_window.m_summaryTail.clear();
-    const vorlund::ScanProgress progress = m_scan.Progress();
-    const wxString soFar =
-        wxString::FromAscii(vorlund::FolderSizeClass(progress.bytes).text.c_str());
-    wxString text;
-    if (!m_scan.Listed())
-        text = wxString::Format(_("Reading the folder: %llu items, %s so far"),
-                                static_cast<unsigned long long>(progress.items), soFar);
-    else if (progress.done < progress.subfolders)
-        // Where the rows show earlier figures, the level is counted again:
-        // its figures are final only when that ends.
-        text = wxString::Format(m_scan.RowsShown()
-                                    ? _("Re-counting %s: %zu of %zu folders done, %llu items, %s so far")
-                                    : _("Counting %s: %zu of %zu folders done, %llu items, %s so far"),
-                                Displayable(DiskText::FromBytes(progress.current)),
-                                progress.done, progress.subfolders,
-                                static_cast<unsigned long long>(progress.items), soFar);
-    else
-        text = wxString::Format(_("Listing %llu items, %s"),
-                                static_cast<unsigned long long>(m_window.m_listCtrl->RowCount()),
-                                soFar);
-    m_window.m_summaryText->SetLabelText(text);
+    m_window.DrawLine(MakeProgressLine(m_window.m_items, m_folderId, m_scan.Progress(),
+                                       m_window.m_words),
+                      false);
 }

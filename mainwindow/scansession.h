@@ -17,61 +17,61 @@ class wxEventLoopBase;
 class wxEventLoopActivator;
 
 // Runs the scan of one level (LevelScan, which decides what goes to the
-// store) and draws each of its steps: the rows added, the figures replaced,
-// the progress line. Every name is measured for the Name column before its
-// row is painted: while the folder is still being read, as the listing
-// hands the names on, or else as its row is added. In between, every few
-// milliseconds, the window's events are handled, so that it paints, moves
-// and shows the progress; of the user's input only what stops the scan or
-// ends the window acts (ScanInputFilter).
+// store) and draws each of its steps: the level shown once it is to be
+// (the list, the field and the line changing together), the rows added to
+// a level shown as they come, the figures replaced, the progress line.
+// Every name is measured for the Name column before its row is painted:
+// while the folder is still being read, as the listing hands the names
+// on, or else as its row is added. In between, every few milliseconds, the
+// window's events are handled, so that it paints, moves and shows the
+// progress, and what the model says acts (ControlsView) acts.
 //
 // Start's button reads "Stop" for the session's life. Its end restores the
-// button and, when Quit or closing came during the scan, ends the window.
+// controls and, when Quit or closing came during the scan, ends the window.
 // Made where no event loop runs (a handler called directly), it runs the
 // window's events in a loop of its own: on Windows, yielding outside any
 // loop dispatches nothing.
 class MainWindow::ScanSession
 {
 public:
-    // Starts reading the folder `folderId` of the store, whose level has
-    // been begun (ItemStore::BeginLevel) and whose rows go to the list
-    // from `firstRow` on.
-    ScanSession(MainWindow& window, ItemId folderId, unsigned firstRow);
+    // Begins the level of the folder `folderId` of the store and starts
+    // reading it. The starting folder's level is shown at once, empty;
+    // another's when the scan says (LevelStep::showLevel).
+    ScanSession(MainWindow& window, ItemId folderId);
     ~ScanSession();
     ScanSession(const ScanSession&) = delete;
     ScanSession& operator=(const ScanSession&) = delete;
 
     // Runs the scan to its outcome (LevelScan::Outcome), every row it
-    // added in the list, its name measured.
+    // added in the list where its level is shown, its name measured.
     ScanOutcome Run();
     int Error() const { return m_scan.Error(); }
-    // What the level's rows come to, once Run answered.
-    LevelFigures Figures() const { return m_scan.Figures(); }
+    // What the scan is doing: which controls act.
+    Activity Doing() const { return m_scan.Doing(); }
+    // Whether the level was shown while it was counted.
+    bool Shown() const { return m_scan.Shown(); }
 
     // Asks the scan to stop; Run returns soon after.
     void Stop();
     // Stops, and ends the window with `code` once Run has returned.
     void EndAfter(int code);
-    // Whether the level's rows are shown while its subfolders are counted
-    // again: the user may move in them, and go back or open a row, which
-    // first stops the count (StopThen).
-    bool RowsShown() const { return m_scan.RowsShown(); }
-    // Whether the level is a subfolder's, under its ".." row: going back
-    // stops the scan, and a stopped visit shows the parent (Run's Stopped).
-    bool BelowStart() const { return m_belowStart; }
     // Stops, and does `then` once Run has returned and the window's
     // handler that ran the scan has too.
     void StopThen(std::function<void()> then);
+    // What the field held when the scan began: the window puts no path in
+    // it where the user has changed it since.
+    const wxString& FieldAtStart() const { return m_fieldAtStart; }
 
 private:
     class InputFilter;
 
     // Draws what the step `step` changed.
     void Draw(const LevelStep& step);
+    // Shows the level, whole as it stands: the list, the field and the
+    // line at once.
+    void ShowLevel();
     void AddRows(const LevelStep& step);
     void RefreshChanged(const LevelStep& step);
-    // The level stands whole while it is counted again.
-    void ShowWhole();
     // Measures, a slice at a time, the names of the level read so far, for
     // the Name column: while the folder is still being read, on a thread
     // that would otherwise wait. Answers whether there were any.
@@ -90,7 +90,6 @@ private:
 
     MainWindow& m_window;
     const ItemId m_folderId;
-    const unsigned m_firstRow; // the list's row of the level's first
     LevelScan m_scan;
     std::unique_ptr<InputFilter> m_filter;
     std::unique_ptr<wxEventLoopBase> m_ownLoop;
@@ -100,8 +99,9 @@ private:
     std::size_t m_namesMeasured = 0;      // of m_namesRead
     std::size_t m_namesSeen = 0;          // taken in all
     int m_endCode = 0; // the modal code to end with, once stopped
-    bool m_belowStart = false;
+    wxString m_fieldAtStart;
     std::function<void()> m_then; // to do once the session has ended
+    std::chrono::steady_clock::time_point m_began;
     std::chrono::steady_clock::time_point m_lastTurn;     // of the event loop
     std::chrono::steady_clock::time_point m_lastProgress; // its text shown
     std::chrono::steady_clock::time_point m_lastRepaint;  // of the rows

@@ -20,6 +20,15 @@ ItemId ItemStore::StartAt(const std::string& path)
 ItemId ItemStore::BeginLevel(ItemId id)
 {
     Find(id)->children.Clear();
+    // What the level's earlier visit came to is no longer its, unless this
+    // visit is given up.
+    const auto record = m_levels.find(id);
+    m_begun = {id, std::nullopt};
+    if (record != m_levels.end())
+    {
+        m_begun.second = std::move(record->second);
+        m_levels.erase(record);
+    }
     m_levelFirst = NextId();
     return m_levelFirst;
 }
@@ -40,14 +49,15 @@ void ItemStore::ConfirmRow(ItemId id, const Item& fresh, int error)
     item.size = fresh.size;
     item.complete = fresh.complete;
     item.noAccess = fresh.noAccess;
+    item.countedShort = false;
     item.figure = Figure::Fresh;
     SetError(id, error);
 }
 
-void ItemStore::EndLevel(ItemId folderId, ScanOutcome outcome, LevelFigures& level,
+void ItemStore::EndLevel(ItemId folderId, ScanOutcome outcome, const LevelReading& reading,
                          const Item& before, ItemId firstRow, Renumbering* moved)
 {
-    SettleLevel(folderId, outcome, level, before, firstRow);
+    SettleLevel(folderId, outcome, reading, before, firstRow);
     if (outcome != ScanOutcome::Done && outcome != ScanOutcome::StoppedUnconfirmed)
         return;
     // The rows of the level as it was before it was begun again, which
@@ -60,51 +70,130 @@ void ItemStore::EndLevel(ItemId folderId, ScanOutcome outcome, LevelFigures& lev
         *moved = std::move(renumbering);
 }
 
-void ItemStore::SettleLevel(ItemId folderId, ScanOutcome outcome, LevelFigures& level,
+namespace
+{
+
+// Adds `error` to the distinct reasons of a level: a few say why, and a
+// level of a million unreadable files has one or two.
+void AddReason(std::vector<int>& reasons, int error)
+{
+    const std::size_t kReasons = 8;
+    if (error != 0 && reasons.size() < kReasons &&
+        std::find(reasons.begin(), reasons.end(), error) == reasons.end())
+        reasons.push_back(error);
+}
+
+} // namespace
+
+void ItemStore::Weigh(const Item& row, ItemId id, LevelFigures& figures) const
+{
+    figures.total += row.size;
+    figures.notCounted += row.figure == Figure::NotCounted;
+    figures.earlier += row.figure == Figure::Earlier;
+    figures.countedShort += row.countedShort;
+    if (row.complete)
+        return;
+    figures.complete = false;
+    // An earlier count's failure is not this level's reason.
+    if (row.figure != Figure::Earlier)
+        AddReason(figures.reasons, ErrorOf(id));
+}
+
+LevelFigures ItemStore::Figures(ItemId folderId) const
+{
+    LevelFigures figures;
+    const Item* folder = Find(folderId);
+    if (!folder)
+        return figures;
+    // An ended level's files are as they were listed: what they come to is
+    // kept, and only its subfolders, which come first, are looked at.
+    const auto record = m_levels.find(folderId);
+    const bool kept = record != m_levels.end();
+    const LevelReading reading = kept ? record->second.reading : LevelReading();
+    AddReason(figures.reasons, reading.error);
+    figures.complete = reading.whole;
+    figures.hiddenLeftOut = reading.hiddenLeftOut;
+    for (std::size_t i = 0; i < folder->children.size(); ++i)
+    {
+        const ItemId id = folder->children[i];
+        const Item& row = *Find(id);
+        if (kept && !row.isFolder)
+            break;
+        Weigh(row, id, figures);
+    }
+    if (kept)
+    {
+        const LevelFigures& files = record->second.files;
+        figures.total += files.total;
+        figures.complete = figures.complete && files.complete;
+        for (const int error : files.reasons)
+            AddReason(figures.reasons, error);
+    }
+    return figures;
+}
+
+void ItemStore::SettleLevel(ItemId folderId, ScanOutcome outcome, const LevelReading& reading,
                             const Item& before, ItemId firstRow)
 {
     if (outcome == ScanOutcome::Stopped || outcome == ScanOutcome::NotOpened)
     {
         TruncateTo(firstRow);
         *Find(folderId) = before;
+        if (m_begun.first == folderId && m_begun.second)
+            m_levels[folderId] = std::move(*m_begun.second);
+        m_begun = {-1, std::nullopt};
         return;
     }
+    m_begun = {-1, std::nullopt};
     Item& folder = *Find(folderId);
     const bool done = outcome == ScanOutcome::Done;
-    level.notCounted = 0;
     // Only a folder's figure is ever other than fresh, and a level's
-    // subfolders come before its files: a folder of a million files is
-    // settled without a look at them.
+    // subfolders come before its files: those are what its files come to
+    // from now on.
+    LevelRecord record;
+    record.reading = reading;
     for (std::size_t i = 0; i < folder.children.size(); ++i)
     {
-        Item& row = *Find(folder.children[i]);
+        const ItemId id = folder.children[i];
+        Item& row = *Find(id);
         if (!row.isFolder)
-            break;
-        if (done)
+            Weigh(row, id, record.files);
+        else if (done)
             row.figure = Figure::Fresh;
         else if (row.figure == Figure::Counting)
             row.figure = Figure::NotCounted;
-        level.notCounted += row.figure == Figure::NotCounted;
     }
-    folder.levelComplete = level.complete;
-    SetHiddenLeftOut(folderId, level.hiddenLeftOut);
-    SetLevelReasons(folderId, level.reasons);
-    if (!done)
+    m_levels[folderId] = std::move(record);
+    folder.level = done ? Level::Listed : Level::Unconfirmed;
+    if (done)
+        folder.figure = Figure::Fresh; // counted whole: fresh wherever it is shown
+    CarryUp(folderId);
+}
+
+void ItemStore::CarryUp(ItemId id)
+{
+    // A folder's figure is what its level comes to (hidden entries left
+    // out, a count stopped below), and so each figure above it, up to the
+    // starting folder's; a link's row keeps its own length, and a folder
+    // never listed keeps what a walk found.
+    for (;;)
     {
-        // Its own figure in the level above stays what that walk found.
-        folder.level = Level::Unconfirmed;
-        return;
-    }
-    folder.level = Level::Listed;
-    // Counted whole: its own row is fresh wherever it is shown.
-    folder.figure = Figure::Fresh;
-    if (!folder.isLink)
-    {
-        // What the level lists replaces the total its parent's walk found
-        // (hidden entries left out, say); a link keeps its own length.
-        folder.size = level.total;
-        folder.complete = level.complete;
-        SetError(folderId, level.reasons.empty() ? 0 : level.reasons.front());
+        Item& item = *Find(id);
+        if (item.isLink || item.level == Level::NotListed)
+            return;
+        const LevelFigures level = Figures(id);
+        const int error = level.reasons.empty() ? 0 : level.reasons.front();
+        if (item.size == level.total && item.complete == level.complete &&
+            item.countedShort == level.ShortByCount() && !item.noAccess && ErrorOf(id) == error)
+            return;
+        item.size = level.total;
+        item.complete = level.complete;
+        item.countedShort = level.ShortByCount();
+        item.noAccess = false; // opened, after all
+        SetError(id, error);
+        if (item.parentId == id)
+            return; // the starting folder: no level above
+        id = item.parentId;
     }
 }
 
@@ -182,8 +271,7 @@ void ItemStore::MoveItems(ItemId from, const Renumbering& moved)
         byId = std::move(kept);
     };
     renumber(m_errors);
-    renumber(m_reasons);
-    renumber(m_hidden);
+    renumber(m_levels);
     renumber(m_known);
     for (auto& kept : m_trees)
         if (kept.first)
@@ -203,10 +291,8 @@ void ItemStore::TruncateTo(ItemId id)
     m_items.truncate(static_cast<std::size_t>(id));
     for (auto error = m_errors.begin(); error != m_errors.end();)
         error = error->first >= id ? m_errors.erase(error) : std::next(error);
-    for (auto hidden = m_hidden.begin(); hidden != m_hidden.end();)
-        hidden = hidden->first >= id ? m_hidden.erase(hidden) : std::next(hidden);
-    for (auto reasons = m_reasons.begin(); reasons != m_reasons.end();)
-        reasons = reasons->first >= id ? m_reasons.erase(reasons) : std::next(reasons);
+    for (auto level = m_levels.begin(); level != m_levels.end();)
+        level = level->first >= id ? m_levels.erase(level) : std::next(level);
     for (auto known = m_known.begin(); known != m_known.end();)
         known = known->first >= id ? m_known.erase(known) : std::next(known);
 }
@@ -305,33 +391,17 @@ void ItemStore::SetError(ItemId id, int error)
         m_errors.erase(id);
 }
 
-void ItemStore::SetLevelReasons(ItemId id, std::vector<int> reasons)
+void ItemStore::SetViewMemo(ItemId id, std::uint64_t memo)
 {
-    if (reasons.empty())
-        m_reasons.erase(id);
-    else
-        m_reasons[id] = std::move(reasons);
+    const auto record = m_levels.find(id);
+    if (record != m_levels.end())
+        record->second.viewMemo = memo;
 }
 
-const std::vector<int>& ItemStore::LevelReasons(ItemId id) const
+std::uint64_t ItemStore::ViewMemo(ItemId id) const
 {
-    static const std::vector<int> none;
-    const auto found = m_reasons.find(id);
-    return found == m_reasons.end() ? none : found->second;
-}
-
-void ItemStore::SetHiddenLeftOut(ItemId id, std::size_t count)
-{
-    if (count > 0)
-        m_hidden[id] = count;
-    else
-        m_hidden.erase(id);
-}
-
-std::size_t ItemStore::HiddenLeftOut(ItemId id) const
-{
-    const auto found = m_hidden.find(id);
-    return found == m_hidden.end() ? 0 : found->second;
+    const auto record = m_levels.find(id);
+    return record == m_levels.end() ? 0 : record->second.viewMemo;
 }
 
 void ItemStore::Clear()
@@ -339,10 +409,10 @@ void ItemStore::Clear()
     m_items = decltype(m_items)();
     m_names.clear();
     m_errors.clear();
-    m_reasons.clear();
     m_known.clear();
     m_trees.clear();
-    m_hidden.clear();
+    m_levels.clear();
+    m_begun = {-1, std::nullopt};
     m_rootPath.clear();
 }
 

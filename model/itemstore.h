@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -92,16 +93,19 @@ struct Item
 {
     Item()
         : size(0), parentId(0), isFolder(false), complete(true), noAccess(false),
-          isLink(false), levelComplete(true)
+          isLink(false), countedShort(false)
     {
     }
 
     // Whether the folder's level is listed, every figure its own count's.
     bool scanned() const { return level == Level::Listed; }
+    // Whether the figure is less than the whole: something below could not
+    // be read, or a count below was stopped before it.
+    bool LowerBound() const { return !complete || countedShort; }
 
     DiskName name;      // the entry's own name; empty for the starting folder
     std::uint64_t size; // a file's length or a link's own; a folder's total,
-                        // or the sum of what its own scan listed
+                        // or what its own level comes to once listed
     ChildIds children;
     ItemId parentId;
     bool isFolder : 1;
@@ -116,25 +120,41 @@ struct Item
     // names a place); a folder when it names one. Its size is its own
     // length, which a visit to its target does not change.
     bool isLink : 1;
-    // Whether the folder's own level, as its scan listed it, was read in
-    // full: what its summary line says. The same as `complete` but for a
-    // link, whose row keeps what its parent's scan gave it.
-    bool levelComplete : 1;
+    // A folder whose level, or a level below it, was left with rows not
+    // counted (its count stopped before them): `size` is what was counted.
+    bool countedShort : 1;
     Figure figure = Figure::Fresh; // of its row in its parent's level
     Level level = Level::NotListed; // of a folder's own level
 };
 
-// What a level's rows come to, as its scan leaves them: their total,
-// whether all of it could be read (and if not, the distinct failures why,
-// errno or the system's error codes), how many hidden entries it left out,
-// and how many rows have no figure (their count stopped before them).
+// What a level's rows come to, made from them by ItemStore::Figures: their
+// total, whether all of it could be read (and if not, the distinct
+// failures why, errno or the system's error codes), how many hidden
+// entries its reading left out, and the rows that make its total a lower
+// bound or not yet confirmed.
 struct LevelFigures
 {
     std::uint64_t total = 0;
     bool complete = true;
     std::vector<int> reasons;
     std::size_t hiddenLeftOut = 0;
-    std::size_t notCounted = 0;
+    std::size_t notCounted = 0;   // rows without a figure: their count stopped
+    std::size_t countedShort = 0; // rows whose count below was stopped
+    std::size_t earlier = 0;      // rows an earlier count's, not confirmed
+
+    // Whether the total is less than the whole, for either reason.
+    bool LowerBound() const { return !complete || ShortByCount(); }
+    bool ShortByCount() const { return notCounted > 0 || countedShort > 0; }
+};
+
+// What the scan of a level found of the folder's own reading: whether its
+// listing was read in full (and if not, why), and the hidden entries it
+// left out.
+struct LevelReading
+{
+    bool whole = true;
+    int error = 0;
+    std::size_t hiddenLeftOut = 0;
 };
 
 // How the items moved when a level begun again forgot its earlier rows
@@ -181,30 +201,35 @@ public:
     // ---- The operations of a level: the only ones that change the
     // states of its rows and of its folder ----
 
-    // Begins the level of folder `id` anew: what an earlier visit that was
-    // stopped had listed is no longer its. Answers the identifier its
-    // first row will get.
+    // Begins the level of folder `id` anew: what an earlier visit had
+    // listed is no longer its, until the level ends. Answers the
+    // identifier its first row will get.
     ItemId BeginLevel(ItemId id);
     // Adds `child` as the level's next row, with its figure's state; when
     // `error` is not 0, reading it failed with it. Answers its identifier.
     ItemId AddRow(ItemId folder, Item child, int error = 0);
     // The row `id` has its level's own figure now: `fresh`'s size and marks.
     void ConfirmRow(ItemId id, const Item& fresh, int error);
-    // Ends the level of `folder`, whose rows came to `level`, with
-    // `outcome`, and settles every row: Done makes the folder Listed, every
-    // row and the folder's own row in the level above Fresh, its figure
-    // what its level lists (a link keeps its own length); a count stopped
-    // with the rows shown (StoppedUnconfirmed) leaves the earlier figures
-    // marked, the rows it had not reached NotCounted and the folder
-    // Unconfirmed; Stopped and NotOpened take back whatever the level had
+    // Ends the level of `folder`, whose own reading was `reading`, with
+    // `outcome`, and settles every row: Done makes the folder Listed and
+    // every row Fresh; a count stopped with the rows shown
+    // (StoppedUnconfirmed) leaves the earlier figures marked, the rows it
+    // had not reached NotCounted and the folder Unconfirmed. Either way the
+    // folder's own row, and each row above it, comes to what its level
+    // lists (a link keeps its own length), marked short where a count below
+    // was stopped. Stopped and NotOpened take back whatever the level had
     // added, the folder left as `before` (a new starting folder is
     // forgotten whole).
-    // `level.notCounted` becomes the number of rows left without a figure.
     // A level begun again and ended Done or StoppedUnconfirmed forgets the
     // rows `before` had and every item below them; the items after them
     // move down, as `moved`, when given, tells.
-    void EndLevel(ItemId folder, ScanOutcome outcome, LevelFigures& level,
+    void EndLevel(ItemId folder, ScanOutcome outcome, const LevelReading& reading,
                   const Item& before, ItemId firstRow, Renumbering* moved = nullptr);
+
+    // What the rows of the level of `folder` come to, as they stand: the
+    // one reckoning of a level's total and marks, for its line, for its row
+    // in the level above and for every level above that.
+    LevelFigures Figures(ItemId folder) const;
 
     // Records `item` under NextId(); answers that identifier.
     ItemId Add(const Item& item)
@@ -229,15 +254,12 @@ public:
     // folder's total short; 0 when nothing failed (which SetError forgets).
     void SetError(ItemId id, int error);
     int ErrorOf(ItemId id) const;
-    // Why the level of folder `id` could not be read in full, as its scan
-    // found: the distinct failures of its own reading and of its entries,
-    // in the order met; empty for a level read in full.
-    void SetLevelReasons(ItemId id, std::vector<int> reasons);
-    const std::vector<int>& LevelReasons(ItemId id) const;
-
-    // How many hidden entries the scan of folder `id` left out.
-    void SetHiddenLeftOut(ItemId id, std::size_t count);
-    std::size_t HiddenLeftOut(ItemId id) const;
+    // What the window keeps of the look of the level of folder `id` (the
+    // width its names need, by the window's own reckoning), kept with the
+    // level: it moves when the level's folder does, and goes with it.
+    // 0 where nothing is kept.
+    void SetViewMemo(ItemId id, std::uint64_t memo);
+    std::uint64_t ViewMemo(ItemId id) const;
 
     // The path of the item `id`, as the file system's bytes: the starting
     // folder's, and the names on the way down, each after a separator.
@@ -272,8 +294,13 @@ private:
     // Forgets what the kept trees know below the folder `counted`.
     void ForgetKnownBelow(ItemId counted);
     // EndLevel's settling of the level's rows and of the folder.
-    void SettleLevel(ItemId folder, ScanOutcome outcome, LevelFigures& level,
+    void SettleLevel(ItemId folder, ScanOutcome outcome, const LevelReading& reading,
                      const Item& before, ItemId firstRow);
+    // Gives the row of folder `id`, and each row above it, the figure its
+    // level comes to.
+    void CarryUp(ItemId id);
+    // Adds the row `row` to `figures`.
+    void Weigh(const Item& row, ItemId id, LevelFigures& figures) const;
     // Forgets the kept tree `tree`, and every folder it knew.
     void DropTree(std::uint32_t tree);
     // Forgets the items `rows` and every item below them; the others move
@@ -289,8 +316,19 @@ private:
     std::vector<std::pair<ItemId, vorlund::NameBlocks>> m_names;
     ItemId m_levelFirst = 0; // of the level begun last
     std::unordered_map<ItemId, int> m_errors;
-    std::unordered_map<ItemId, std::vector<int>> m_reasons; // of levels short
-    std::unordered_map<ItemId, std::size_t> m_hidden; // of the folders that have any
+    // What is kept of each level ended (Listed or Unconfirmed), by its
+    // folder: its own reading, and what its files come to, which no count
+    // changes once they are listed.
+    struct LevelRecord
+    {
+        LevelReading reading;
+        LevelFigures files;
+        std::uint64_t viewMemo = 0;
+    };
+    std::unordered_map<ItemId, LevelRecord> m_levels;
+    // The record of the level begun last as it was before: given back when
+    // that visit is given up.
+    std::pair<ItemId, std::optional<LevelRecord>> m_begun{-1, std::nullopt};
     std::string m_rootPath; // the starting folder's
     // The trees kept, and for each the folder whose level it counted; a
     // tree forgotten leaves a null, so that the others keep their numbers.

@@ -32,8 +32,14 @@ int MissedError(const vorlund::FolderTotal& total)
 LevelScan::LevelScan(ItemStore& items, ItemId folder, bool withHidden)
     : m_items(items),
       m_folder(folder),
+      m_before(*items.Find(folder)),
       m_scan(items.PathOf(folder), withHidden, vorlund::WalkMethod::Native, true)
 {
+    m_firstRow = m_items.BeginLevel(folder);
+    // The starting folder's level is shown from the first moment, its rows
+    // as their totals come.
+    m_start = m_before.parentId == folder;
+    m_shown = m_start;
     // A folder an earlier walk opened, and walked: what it found below can
     // be shown at once (a link to a folder is walked by no one).
     m_knows = m_items.KnownFolder(folder, m_known) && m_known.tree->Opened(m_known.node) &&
@@ -72,14 +78,35 @@ LevelStep LevelScan::Advance()
     return step;
 }
 
-LevelFigures LevelScan::Figures() const
+Activity LevelScan::Doing() const
 {
-    LevelFigures figures;
-    figures.total = m_levelTotal;
-    figures.complete = m_levelReadWhole && m_incompleteRows == 0;
-    figures.reasons = m_reasons;
-    figures.hiddenLeftOut = m_scan.HiddenLeftOut();
-    return figures;
+    if (m_start)
+        return Activity::Starting;
+    if (!m_shown)
+        return Activity::Opening;
+    return m_knows ? Activity::Recounting : Activity::Counting;
+}
+
+LevelProgress LevelScan::Progress() const
+{
+    const vorlund::ScanProgress walked = m_scan.Progress();
+    LevelProgress progress;
+    progress.activity = Doing();
+    progress.listed = m_phase != Phase::Listing;
+    progress.items = walked.items;
+    progress.bytes = walked.bytes;
+    progress.rows = m_items.Find(m_folder)->children.size();
+    if (!progress.listed)
+        return progress;
+    progress.subfolders = m_scan.Subfolders().size();
+    // As the rows show it: a level counted again has the totals it took
+    // in; another, every total the walk has made whole, in whatever order.
+    progress.whole = m_knows ? m_confirmed : std::min(walked.done, progress.subfolders);
+    // The walk names the first subfolder still counted: the one being read
+    // when it is the last.
+    if (progress.subfolders - progress.whole == 1)
+        progress.reading = walked.current;
+    return progress;
 }
 
 std::size_t LevelScan::RowsToCome() const
@@ -98,13 +125,19 @@ void LevelScan::List(LevelStep& step)
         Finish(ScanOutcome::NotOpened, step);
         return;
     }
-    m_levelReadWhole = listing.missed == 0;
-    AddReason(listing.error); // the folder's own reading, failed part way
-    m_firstSubfolder = m_items.NextId();
     if (m_knows)
         m_knownByName = m_known.tree->ChildrenByName(m_known.node);
     m_phase = Phase::Subfolders;
     step.listed = true;
+    // A level no count has been through is shown as its rows come.
+    if (!m_knows && !m_shown)
+        Show(step);
+}
+
+void LevelScan::Show(LevelStep& step)
+{
+    m_shown = true;
+    step.showLevel = true;
 }
 
 void LevelScan::AddCountedSubfolders(LevelStep& step)
@@ -114,7 +147,7 @@ void LevelScan::AddCountedSubfolders(LevelStep& step)
     for (; m_next < done; ++m_next)
     {
         const vorlund::FolderTotal total = m_scan.SubfolderTotal(m_next);
-        Record(SubfolderItem(m_next, total), MissedError(total));
+        m_items.AddRow(m_folder, SubfolderItem(m_next, total), MissedError(total));
         ++step.rowsAdded;
     }
     if (m_next == count)
@@ -141,7 +174,7 @@ void LevelScan::AddKnownSubfolders(LevelStep& step)
         child.figure = child.isLink                         ? Figure::Fresh
                        : node == vorlund::FolderTree::kNone ? Figure::Counting
                                                             : Figure::Earlier;
-        const ItemId id = Record(child, MissedError(figure));
+        const ItemId id = m_items.AddRow(m_folder, child, MissedError(figure));
         // A visit below goes on from what this tree knows, until the
         // level's own walk knows better.
         if (node != vorlund::FolderTree::kNone)
@@ -170,16 +203,16 @@ void LevelScan::AddFiles(LevelStep& step)
         child.size = entry.size;
         child.noAccess = !entry.sizeKnown;
         child.complete = entry.sizeKnown;
-        Record(child, entry.sizeKnown ? 0 : entry.error);
+        m_items.AddRow(m_folder, child, entry.sizeKnown ? 0 : entry.error);
         ++step.rowsAdded;
     }
     if (m_next < files.size())
         return;
     if (m_knows)
     {
-        // The level stands whole: it is counted again.
+        // The level stands whole: it is shown, and counted again.
         m_rowsShown = true;
-        step.shownWhole = true;
+        Show(step);
         m_phase = Phase::Confirming;
         return;
     }
@@ -196,8 +229,8 @@ void LevelScan::Confirm(LevelStep& step)
     {
         const std::size_t i = m_scan.FinishedSubfolder(m_confirmed);
         const vorlund::FolderTotal total = m_scan.SubfolderTotal(i);
-        Replace(m_firstSubfolder + static_cast<ItemId>(i), SubfolderItem(i, total),
-                MissedError(total));
+        m_items.ConfirmRow(m_firstRow + static_cast<ItemId>(i), SubfolderItem(i, total),
+                           MissedError(total));
         step.changed.push_back(i);
     }
     if (m_confirmed == count)
@@ -214,7 +247,7 @@ void LevelScan::Keep(LevelStep& step)
         const std::uint32_t kept = m_items.KeepTree(std::move(tree), m_folder);
         const std::size_t count = m_scan.Subfolders().size();
         for (std::size_t i = 0; i < count; ++i)
-            m_items.SetKnown(m_firstSubfolder + static_cast<ItemId>(i), kept,
+            m_items.SetKnown(m_firstRow + static_cast<ItemId>(i), kept,
                              static_cast<vorlund::FolderTree::Node>(i));
     }
     Finish(ScanOutcome::Done, step);
@@ -222,10 +255,18 @@ void LevelScan::Keep(LevelStep& step)
 
 void LevelScan::Finish(ScanOutcome outcome, LevelStep& step)
 {
+    LevelReading reading;
     // The rows point into the listing's names: the store keeps them with
     // the rows it keeps.
     if (outcome == ScanOutcome::Done || outcome == ScanOutcome::StoppedUnconfirmed)
+    {
+        const vorlund::FolderListing& listing = m_scan.Listing();
+        reading.whole = listing.missed == 0;
+        reading.error = listing.error; // the folder's own reading, failed part way
+        reading.hiddenLeftOut = m_scan.HiddenLeftOut();
         m_items.KeepNames(std::move(m_scan.TakeListing().names));
+    }
+    m_items.EndLevel(m_folder, outcome, reading, m_before, m_firstRow);
     m_outcome = outcome;
     m_phase = Phase::Finished;
     step.finished = true;
@@ -255,32 +296,3 @@ vorlund::FolderTotal LevelScan::KnownFigure(std::size_t i, vorlund::FolderTree::
     return KeptTotal(*m_known.tree, node);
 }
 
-ItemId LevelScan::Record(Item child, int error)
-{
-    m_incompleteRows += child.complete ? 0 : 1;
-    m_levelTotal += child.size;
-    // An earlier count's failure is not this level's reason.
-    if (child.figure != Figure::Earlier)
-        AddReason(error);
-    return m_items.AddRow(m_folder, child, error);
-}
-
-void LevelScan::Replace(ItemId id, const Item& fresh, int error)
-{
-    const Item& item = *m_items.Find(id);
-    m_incompleteRows -= item.complete ? 0 : 1;
-    m_incompleteRows += fresh.complete ? 0 : 1;
-    m_levelTotal += fresh.size - item.size; // modulo 2^64: what it adds or takes
-    m_items.ConfirmRow(id, fresh, error);
-    AddReason(error);
-}
-
-void LevelScan::AddReason(int error)
-{
-    // A few distinct ones say why; a level of a million unreadable files
-    // has one or two.
-    const std::size_t kReasons = 8;
-    if (error != 0 && m_reasons.size() < kReasons &&
-        std::find(m_reasons.begin(), m_reasons.end(), error) == m_reasons.end())
-        m_reasons.push_back(error);
-}

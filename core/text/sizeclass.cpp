@@ -59,9 +59,13 @@ const ClassLine& LineOf(const ClassLine (&lines)[N], std::uint64_t bytes)
 template <size_t N>
 SizeClass Classify(const ClassLine (&lines)[N], std::uint64_t bytes)
 {
-    const ClassLine& line = LineOf(lines, bytes);
-    const double value = static_cast<double>(bytes) / static_cast<double>(line.unit);
-    return {line.colour, Format(line.format, value)};
+    const ClassLine* line = &LineOf(lines, bytes);
+    const double value = static_cast<double>(bytes) / static_cast<double>(line->unit);
+    // A line without a label of its own is in the class of the line above.
+    const ClassLine* labelled = line;
+    while (!labelled->legend)
+        --labelled;
+    return {line->colour, Format(line->format, value), labelled->legend};
 }
 
 template <size_t N>

@@ -21,11 +21,13 @@ struct Rgb
     }
 };
 
-// A row's size class: its text colour and its size text.
+// A row's size class: its text colour, its size text, and the legend's
+// label of the class ("Folder 1GB - 10GB").
 struct SizeClass
 {
     Rgb colour;
     std::string text;
+    const char* label;
 };
 
 // Folders have three classes (shown in MB or GB), files six (B to GB).

@@ -36,12 +36,6 @@ InventoryListCtrl::InventoryListCtrl(wxWindow* parent, wxWindowID id,
     (rows ? rows : this)->Bind(wxEVT_MOTION, &InventoryListCtrl::OnMotion, this);
 }
 
-wxString InventoryListCtrl::RowNote(long row) const
-{
-    const std::int32_t slot = m_rows[row];
-    return m_notes && slot >= 0 ? m_notes(slot) : wxString();
-}
-
 void InventoryListCtrl::OnMotion(wxMouseEvent& event)
 {
     event.Skip();
@@ -81,90 +75,76 @@ void InventoryListCtrl::OnSize(wxSizeEvent& event)
 void InventoryListCtrl::ClearRows()
 {
     ClearAll(); // the control forgets its rows before they go
-    decltype(m_rows)().swap(m_rows);
-    m_own.clear();
+    m_level = -1;
+    m_parentRow = false;
+    m_rows = 0;
     m_fit.StartLevel();
 }
 
-namespace
+void InventoryListCtrl::ShowLevel(ItemId level, bool parentRow, long rows)
 {
-
-long Placed(long row, long count)
-{
-    return row < 0 || row > count ? count : row;
+    m_level = level;
+    m_parentRow = parentRow;
+    m_rows = (parentRow ? 1 : 0) + rows;
+    m_fit.StartLevel();
+    SetItemCount(m_rows);
 }
 
-} // namespace
-
-long InventoryListCtrl::InsertRow(long row, ItemId item)
+void InventoryListCtrl::AddRows(long count)
 {
-    return InsertSlot(row, item);
+    m_rows += count;
+    SetItemCount(m_rows);
 }
 
-long InventoryListCtrl::InsertSlot(long row, std::int32_t slot)
+RowView InventoryListCtrl::View(long row) const
 {
-    row = Placed(row, RowCount());
-    m_rows.insert(m_rows.begin() + row, slot);
-    m_fit.RowInserted(static_cast<std::size_t>(row));
-    SetItemCount(RowCount());
-    return row;
-}
-
-void InventoryListCtrl::AppendRows(ItemId first, long count)
-{
-    for (ItemId id = first; id < first + count; ++id)
-        m_rows.push_back(id);
-    SetItemCount(RowCount());
-}
-
-long InventoryListCtrl::InsertRow(long row, const wxString& name,
-                                  const wxString& size, int image,
-                                  const wxColour& colour, ItemId item)
-{
-    row = InsertSlot(row, -1 - static_cast<std::int32_t>(m_own.size()));
-    m_own.push_back({name, size, {image, colour}, item});
-    return row;
-}
-
-void InventoryListCtrl::RenumberRows(const std::function<ItemId(ItemId)>& now)
-{
-    for (std::int32_t& slot : m_rows)
-        if (slot >= 0)
-            slot = now(slot);
-    for (OwnRowData& own : m_own)
-        own.item = now(own.item);
+    if (row < 0 || row >= m_rows || !m_sources.view)
+        return RowView();
+    return m_sources.view(m_level, IndexOf(row));
 }
 
 ItemId InventoryListCtrl::RowData(long row) const
 {
-    const std::int32_t slot = m_rows[row];
-    return slot < 0 ? m_own[-1 - slot].item : slot;
+    if (row < 0 || row >= m_rows || !m_sources.item)
+        return -1;
+    return m_sources.item(m_level, IndexOf(row));
 }
 
-wxString InventoryListCtrl::RowText(long row, int column) const
+wxString InventoryListCtrl::RowName(long row) const
 {
-    const std::int32_t data = m_rows[row];
-    if (data < 0)
-    {
-        const OwnRowData& own = m_own[-1 - data];
-        return column == 0 ? own.name : own.size;
-    }
-    return m_source ? m_source(data, column) : wxString();
+    return wxString::FromUTF8(View(row).name.c_str());
 }
 
-InventoryListCtrl::Look InventoryListCtrl::RowLook(long row) const
+wxString InventoryListCtrl::RowSize(long row) const
 {
-    const std::int32_t data = m_rows[row];
-    if (data < 0)
-        return m_own[-1 - data].look;
-    return m_looks ? m_looks(data) : Look{-1, *wxBLACK};
+    return wxString::FromUTF8(View(row).size.c_str());
+}
+
+wxString InventoryListCtrl::RowNote(long row) const
+{
+    return wxString::FromUTF8(View(row).note.c_str());
+}
+
+int InventoryListCtrl::RowImage(long row) const
+{
+    if (row < 0 || row >= m_rows)
+        return -1;
+    // The folder icon, the file icon: their places in the image list. The
+    // ".." row leads to a folder.
+    return View(row).kind == RowView::Kind::File ? 1 : 0;
+}
+
+wxColour InventoryListCtrl::RowColour(long row) const
+{
+    const vorlund::Rgb colour = View(row).colour;
+    return wxColour(colour.red, colour.green, colour.blue, wxALPHA_OPAQUE);
 }
 
 long InventoryListCtrl::FindRow(const wxString& name) const
 {
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (RowName(static_cast<long>(i)) == name)
-            return static_cast<long>(i);
+    for (long row = 0; row < m_rows; ++row)
+        if (RowName(row) == name)
+            return row;
     return -1;
 }
 
@@ -206,8 +186,8 @@ int InventoryListCtrl::NameColumnLimit() const
 
 const char* InventoryListCtrl::RowNameBytes(long row) const
 {
-    const std::int32_t data = m_rows[row];
-    return m_nameBytes && data >= 0 ? m_nameBytes(data) : nullptr;
+    const long index = IndexOf(row);
+    return m_sources.nameBytes && index >= 0 ? m_sources.nameBytes(m_level, index) : nullptr;
 }
 
 // Every row has its icon, folder or file: room for it in every row.

@@ -1,15 +1,16 @@
 // InventoryListCtrl: the window's report list, kept in the toolkit's virtual
-// mode. The rows live here and the control only draws the ones on screen:
-// a real report list measures the text of every cell as it is inserted,
-// which made a folder of 100,000 files cost twice as much as the rows alone.
-// A row holds its item's identifier and nothing else: its texts, icon and
-// colour are asked of the window when the row is drawn.
+// mode. It shows one folder's level: the ".." row where the folder is
+// below the starting one, then the level's rows, as many as are shown so
+// far. A row holds nothing of its own: which item it shows, and what it
+// shows of it (its view, made by the model), are asked when it is drawn,
+// so that a folder of a million rows costs no more than the screenful on
+// view, and nothing the list shows can be staler than the store.
 #ifndef VORLUND_MAINWINDOW_LISTCTRL_INVENTORYLISTCTRL_H
 #define VORLUND_MAINWINDOW_LISTCTRL_INVENTORYLISTCTRL_H
 
 #include <wx/listctrl.h>
 
-#include "core/memory/chunkmemory.h"
+#include "model/inventoryview.h"
 #include "model/itemid.h"
 #include "mainwindow/listctrl/namecolumnfit.h"
 
@@ -18,12 +19,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
-class TextMeasure;
-
-class InventoryListCtrl : public wxListCtrl
+class InventoryListCtrl : public wxListCtrl, public NamedRows
 {
 public:
     InventoryListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
@@ -32,64 +30,50 @@ public:
     // Removes every row and column.
     void ClearRows();
 
-    // What a row inserted with its identifier alone shows, asked each time
-    // it is needed (rows on screen, fitting the column): its texts by
-    // column, its icon and its colour.
-    struct Look
+    // Where a level's rows come from, by the level's folder and the row's
+    // place in the level (-1 for the ".." row): the item it shows (for
+    // "..", the folder it leads back to), its view, and the bytes of its
+    // name where they are at hand (a name is then measured from them,
+    // without making its text).
+    struct Sources
     {
-        int image;
-        wxColour colour;
+        std::function<ItemId(ItemId level, long index)> item;
+        std::function<RowView(ItemId level, long index)> view;
+        std::function<const char*(ItemId level, long index)> nameBytes;
     };
-    typedef std::function<wxString(ItemId item, int column)> TextSource;
-    typedef std::function<Look(ItemId item)> LookSource;
-    // The bytes a name is made of, when they are at hand: a name is then
-    // measured from them, without making its text (a folder of a million
-    // files is fitted in a fraction of the time).
-    typedef std::function<const char*(ItemId item)> NameBytesSource;
-    void SetSources(TextSource texts, LookSource looks, NameBytesSource bytes = nullptr)
-    {
-        m_source = std::move(texts);
-        m_looks = std::move(looks);
-        m_nameBytes = std::move(bytes);
-    }
-    // What a row's figure is, where it is not what its level's count found
-    // ("from the count at Start"): the row's tooltip, and what a screen
-    // reader is told of it; empty for the others.
-    typedef std::function<wxString(ItemId item)> NoteSource;
-    void SetNoteSource(NoteSource notes) { m_notes = std::move(notes); }
+    void SetSources(Sources sources) { m_sources = std::move(sources); }
+
+    // Shows the level of the folder `level`: its ".." row first where
+    // `parentRow`, then its first `rows` rows.
+    void ShowLevel(ItemId level, bool parentRow, long rows);
+    // The level's next `count` rows are shown too.
+    void AddRows(long count);
+    // The folder whose level is shown, or -1.
+    ItemId Level() const { return m_level; }
+
+    long RowCount() const override { return m_rows; }
+    // What the row shows, as the model makes it.
+    RowView View(long row) const;
+    wxString RowName(long row) const override;
+    wxString RowSize(long row) const;
+    int RowImage(long row) const;
+    wxColour RowColour(long row) const;
+    // What the row's mark means: its tooltip ("from the count at Start,
+    // not yet confirmed"); empty for a plain figure.
     wxString RowNote(long row) const;
-
-    // Inserts a row at `row` (at most RowCount()) that holds `item`;
-    // answers its index. The first form's texts and look come from the
-    // sources; the second's are its own (the ".." row).
-    long InsertRow(long row, ItemId item);
-    long InsertRow(long row, const wxString& name, const wxString& size,
-                   int image, const wxColour& colour, ItemId item);
-    // Makes room for `count` rows in all, without moving them again as
-    // rows come.
-    void ReserveRows(std::size_t count) { m_rows.reserve(count); }
-    // Appends the rows of `count` identifiers from `first` on.
-    void AppendRows(ItemId first, long count);
-    // The items the rows show moved: each row's item is now `now(item)`.
-    void RenumberRows(const std::function<ItemId(ItemId)>& now);
-
-    long RowCount() const { return static_cast<long>(m_rows.size()); }
-    wxString RowName(long row) const { return RowText(row, 0); }
-    wxString RowSize(long row) const { return RowText(row, 1); }
-    int RowImage(long row) const { return RowLook(row).image; }
-    wxColour RowColour(long row) const { return RowLook(row).colour; }
-    // The identifier the row was inserted with (its item data).
+    // The item the row shows (its item data): for "..", the folder above.
     ItemId RowData(long row) const;
-    // Whether the row shows texts of its own (the ".." row).
-    bool OwnRow(long row) const { return m_rows[row] < 0; }
+    // Whether the row is the ".." row.
+    bool OwnRow(long row) const { return m_parentRow && row == 0; }
     // The first row named `name`, or -1.
     long FindRow(const wxString& name) const;
 
     // The bytes of the name of `row` where the sources have them at hand;
-    // null for a row of its own and where they are not.
-    const char* RowNameBytes(long row) const;
+    // null for the ".." row and where they are not.
+    const char* RowNameBytes(long row) const override;
     // The room each row's icon takes before its name.
-    int NameIndent() const;
+    int NameIndent() const override;
+    wxWindow* MeasuringWindow() override { return this; }
     // The height the list takes to show `rows` rows under its header, with
     // its border: what a display too small for the whole window leaves it.
     int HeightForRows(int rows) const;
@@ -122,19 +106,8 @@ protected:
     wxItemAttr* OnGetItemAttr(long item) const override;
 
 private:
-    // A row of its own: texts, icon, colour and identifier.
-    struct OwnRowData
-    {
-        wxString name, size;
-        Look look;
-        ItemId item;
-    };
-
-    // Inserts a row that holds `slot`: an identifier, or -1 - i for
-    // m_own[i].
-    long InsertSlot(long row, std::int32_t slot);
-    wxString RowText(long row, int column) const;
-    Look RowLook(long row) const;
+    // The place in the level of `row`: -1 for the ".." row.
+    long IndexOf(long row) const { return m_parentRow ? row - 1 : row; }
     // The width of the Name column's header text with its margins.
     int HeaderWidth();
 
@@ -148,13 +121,10 @@ private:
     // The pointer over the rows: the tooltip of the row under it.
     void OnMotion(wxMouseEvent& event);
 
-    // Each row: an item's identifier, or -1 - i for m_own[i].
-    std::vector<std::int32_t, vorlund::ChunkAllocator<std::int32_t>> m_rows;
-    TextSource m_source;
-    LookSource m_looks;
-    NameBytesSource m_nameBytes;
-    NoteSource m_notes;
-    std::vector<OwnRowData> m_own;
+    Sources m_sources;
+    ItemId m_level = -1;
+    bool m_parentRow = false;
+    long m_rows = 0; // the ".." row among them
     // One attribute per colour in use; a deque keeps their addresses.
     mutable std::deque<wxItemAttr> m_attrs;
     NameColumnFit m_fit;

@@ -8,6 +8,8 @@
 
 #include <wx/string.h>
 
+#include <string>
+
 class InventoryListCtrl;
 class wxWindow;
 
@@ -19,7 +21,8 @@ void NameLink(wxWindow* link, const wxString& text);
 // Exposes `label` as a status bar: a reader can read its changes out.
 void NameStatusBar(wxWindow* label);
 // Exposes the list as a table named "Inventory": a row per list row,
-// named "Photos, 2.00 GB" and described "folder, Folder 1GB - 10GB", with
+// named and described as its view says ("Photos, 2.00 GB"; "folder,
+// Folder 1GB - 10GB"), with
 // a cell per column and the columns' headers; the current row is the
 // selected one and, with the keyboard focus on the list, the focused one.
 // Rows are made for a reader when it asks for them.
@@ -29,14 +32,13 @@ void ExposeAsTable(InventoryListCtrl* list);
 // own, named "Inventory" until NameLevel names it.
 void ForgetRows(InventoryListCtrl* list);
 // Names the table of the folder shown by the folder, as a reader says it
-// when the focus comes into it: "Music, 2 items, 4.77 MB total"; the
-// ".." row is described by `backTo` ("back to Documents").
-void NameLevel(InventoryListCtrl* list, const wxString& level, const wxString& backTo);
+// when the focus comes into it: "Music, 2 items, 4.77 MB total" (UTF-8).
+void NameLevel(InventoryListCtrl* list, const std::string& level);
 // Tells the reader of the current row now: it changed, or the rows under it
 // did (a drill-down, ".."). No event is sent without a row to name.
 void AnnounceCurrentRow(InventoryListCtrl* list);
 // The texts of `row` changed (its figure counted again): what a reader was
-// told of it is told anew, and said where it is the current row.
+// told of it is told anew. The row's drawing is the list's.
 void RowChanged(InventoryListCtrl* list, long row);
 
 #endif

@@ -9,7 +9,6 @@
 // the selected and focused one, and its change is told as a reader expects.
 #include "mainwindow/listctrl/listaccessibility.h"
 
-#include "core/text/sizeclass.h"
 #include "mainwindow/listctrl/inventorylistctrl.h"
 
 #include <wx/listctrl.h>
@@ -28,15 +27,6 @@ AtkObject* AccessibleOf(wxWindow* window)
 {
     GtkWidget* widget = window ? window->GetConnectWidget() : nullptr;
     return widget ? gtk_widget_get_accessible(widget) : nullptr;
-}
-
-// The legend's name of a row's colour: its size class.
-wxString ClassOf(const wxColour& colour)
-{
-    for (const vorlund::LegendLine& line : vorlund::Legend())
-        if (colour == wxColour(line.colour.red, line.colour.green, line.colour.blue))
-            return wxString::FromUTF8(line.label);
-    return wxString();
 }
 
 const int kColumns = 2;
@@ -62,7 +52,6 @@ struct TableModel
     bool focusTold = false;          // and whether as the focused object
     std::map<long, AtkObject*> rows; // made, of this table's rows
     AtkObject* headers[kColumns] = {};
-    wxString backTo;                 // the ".." row's description
     // The table retired for this one, kept as long as this one is: a
     // reader still asks for the parent of the row it left.
     AtkObject* previous = nullptr;
@@ -148,40 +137,20 @@ long CurrentRow(VorlundTable* table)
     return list ? list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) : -1;
 }
 
-// The row's spoken name and description: "Photos, 2.00 GB"; "folder,
-// Folder 1GB - 10GB"; the ".." row is described by where it leads.
-void Describe(const TableModel& model, long row, wxString& name, wxString& description)
-{
-    InventoryListCtrl* list = model.list;
-    name = list->RowName(row) + wxT(", ") + list->RowSize(row);
-    if (list->OwnRow(row) && !model.backTo.empty())
-    {
-        description = model.backTo;
-        return;
-    }
-    description = list->RowImage(row) == 0 ? wxT("folder") : wxT("file");
-    const wxString note = list->RowNote(row);
-    const wxString sizeClass = note == wxT("being counted") ? wxString() : ClassOf(list->RowColour(row));
-    if (!sizeClass.empty())
-        description += wxT(", ") + sizeClass;
-    if (!note.empty())
-        description += wxT(", ") + note;
-}
-
-// Gives the row object `object` of `row` the row's texts as they are now.
+// Gives the row object `object` of `row` the row's texts as the model
+// makes them now: its cells' texts, its spoken name ("Photos, 2.00 GB")
+// and description ("folder, Folder 1GB - 10GB"; where ".." leads).
 void Retell(VorlundRow* object, const TableModel& model, long row)
 {
-    InventoryListCtrl* list = model.list;
+    const RowView view = model.list->View(row);
+    const std::string* texts[kColumns] = {&view.name, &view.size};
     for (int column = 0; column < kColumns; ++column)
     {
         g_free(object->texts[column]);
-        object->texts[column] =
-            g_strdup((column == 0 ? list->RowName(row) : list->RowSize(row)).utf8_str());
+        object->texts[column] = g_strdup(texts[column]->c_str());
     }
-    wxString name, description;
-    Describe(model, row, name, description);
-    atk_object_set_name(ATK_OBJECT(object), name.utf8_str());
-    atk_object_set_description(ATK_OBJECT(object), description.utf8_str());
+    atk_object_set_name(ATK_OBJECT(object), view.Spoken().c_str());
+    atk_object_set_description(ATK_OBJECT(object), view.Description().c_str());
 }
 
 // The object of row `index` of the current rows, made if need be; a
@@ -673,13 +642,10 @@ void ForgetRows(InventoryListCtrl* list)
     }
 }
 
-void NameLevel(InventoryListCtrl* list, const wxString& level, const wxString& backTo)
+void NameLevel(InventoryListCtrl* list, const std::string& level)
 {
-    VorlundTable* table = TableOfList(list);
-    if (!table)
-        return;
-    atk_object_set_name(ATK_OBJECT(table), level.utf8_str());
-    table->model->backTo = backTo;
+    if (VorlundTable* table = TableOfList(list))
+        atk_object_set_name(ATK_OBJECT(table), level.c_str());
 }
 
 void AnnounceCurrentRow(InventoryListCtrl* list)
@@ -718,7 +684,6 @@ void AnnounceCurrentRow(InventoryListCtrl* list)
 
 void RowChanged(InventoryListCtrl* list, long row)
 {
-    list->RefreshItem(row);
     VorlundTable* table = TableOfList(list);
     if (!table || !ListOf(table))
         return;

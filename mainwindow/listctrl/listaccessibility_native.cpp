@@ -10,9 +10,6 @@ void NameLink(wxWindow*, const wxString&) {}
 void NameStatusBar(wxWindow*) {}
 void ExposeAsTable(InventoryListCtrl*) {}
 void ForgetRows(InventoryListCtrl*) {}
-void NameLevel(InventoryListCtrl*, const wxString&, const wxString&) {}
+void NameLevel(InventoryListCtrl*, const std::string&) {}
 void AnnounceCurrentRow(InventoryListCtrl*) {}
-void RowChanged(InventoryListCtrl* list, long row)
-{
-    list->RefreshItem(row); // the native list view tells its readers itself
-}
+void RowChanged(InventoryListCtrl*, long) {} // the native list view tells its readers itself

@@ -1,7 +1,8 @@
 #include "mainwindow/listctrl/namecolumnfit.h"
 
-#include "mainwindow/listctrl/inventorylistctrl.h"
 #include "mainwindow/listctrl/textwidth.h"
+
+#include <wx/window.h>
 
 namespace
 {
@@ -12,75 +13,86 @@ const int kLayouts = 16;
 
 } // namespace
 
-NameColumnFit::NameColumnFit(InventoryListCtrl& list) : m_list(list)
+NameColumnFit::Span NameColumnFit::NewSpan()
 {
-    Restart();
+    Span span;
+    span.layoutsLeft = kLayouts;
+    return span;
 }
 
-void NameColumnFit::Restart()
+NameColumnFit::NameColumnFit(NamedRows& rows) : m_rows(rows)
 {
-    m_measured = 0;
-    m_widest = m_restBound = 0;
-    m_layoutsLeft = kLayouts;
+    StartLevel();
+    BeginAhead();
 }
 
 void NameColumnFit::StartLevel()
 {
-    Restart();
-    m_ahead = m_expected = m_aheadFrom = 0;
-    m_aheadLost = false;
+    m_shown = NewSpan();
+    m_measured = 0;
+    m_allAhead = false;
 }
 
-void NameColumnFit::RowInserted(std::size_t row)
+void NameColumnFit::TakeAhead()
 {
-    if (row >= m_measured)
-        return;
-    Restart();
-    m_aheadLost = true; // the widths of the names measured ahead went too
+    if (!m_aheadWhole)
+        return; // measured as rows instead
+    // The rows there are (the ".." row at most) are measured as rows.
+    MeasureNewRows();
+    m_shown.widest = std::max(m_shown.widest, m_ahead.widest);
+    m_shown.restBound = std::max(m_shown.restBound, m_ahead.restBound);
+    m_allAhead = true;
 }
 
 void NameColumnFit::Forget()
 {
     m_widths.Forget();
-    Restart();
-    m_levels.clear();
-    m_aheadLost = true;
+    ++m_font;
+    StartLevel();
+    m_aheadWhole = false;
+}
+
+void NameColumnFit::BeginAhead()
+{
+    m_ahead = NewSpan();
+    m_aheadWhole = true;
 }
 
 // Most names are passed over on their quick bound; of the rest, a few are
 // laid out, and the width takes the bound of any after.
 template <typename Text>
-void NameColumnFit::Weigh(TextMeasure& measure, int icon, const Text& text)
+void NameColumnFit::Weigh(Span& span, TextMeasure& measure, int icon, const Text& text)
 {
-    const double room = Width() - icon;
+    const double room = span.Width() - icon;
     if (m_widths.Quick() <= room)
         return;
     const double bound = m_widths.Close(measure);
     if (bound <= room)
         return;
-    if (m_layoutsLeft > 0)
+    if (span.layoutsLeft > 0)
     {
-        --m_layoutsLeft;
-        m_widest = std::max(m_widest, measure.Extent(text()) + icon);
+        --span.layoutsLeft;
+        span.widest = std::max(span.widest, measure.Extent(text()) + icon);
     }
     else
     {
-        m_restBound = std::max(m_restBound, static_cast<int>(bound) + icon);
+        span.restBound = std::max(span.restBound, static_cast<int>(bound) + icon);
     }
 }
 
 template <typename Take, typename Shown>
-void NameColumnFit::Measure(std::size_t count, const Take& take, const Shown& shown)
+void NameColumnFit::Measure(Span& span, std::size_t count, const Take& take, const Shown& shown)
 {
     if (count == 0)
         return;
-    const int icon = m_list.NameIndent();
-    TextMeasure measure(&m_list, m_list.GetFont());
-    m_widths.UseFont(m_list.GetFont());
+    const int icon = m_rows.NameIndent();
+    wxWindow* window = m_rows.MeasuringWindow();
+    TextMeasure measure(window, window->GetFont());
+    m_widths.UseFont(window->GetFont());
     for (std::size_t i = 0; i < count; ++i)
     {
         take(measure, i);
-        Weigh(measure, icon, [&shown, i] { return shown(i); });
+        Weigh(span, measure, icon, [&shown, i] { return shown(i); });
     }
 }
 
@@ -88,55 +100,48 @@ void NameColumnFit::MeasureAhead(const char* const* names, std::size_t count,
                                  const ShownNameSource& shown)
 {
     Measure(
-        count,
+        m_ahead, count,
         [&](TextMeasure& measure, std::size_t i) {
             if (!m_widths.Take(measure, names[i])) // shown otherwise: as shown
                 m_widths.Take(measure, shown(names[i]));
         },
         [&](std::size_t i) { return shown(names[i]); });
-    m_ahead += count;
-}
-
-void NameColumnFit::ExpectRows(std::size_t rows)
-{
-    m_expected = rows;
-    m_aheadFrom = static_cast<std::size_t>(m_list.RowCount());
 }
 
 void NameColumnFit::MeasureNewRows()
 {
-    const std::size_t rows = static_cast<std::size_t>(m_list.RowCount());
-    if (!m_aheadLost && m_expected > 0 && m_ahead >= m_expected && m_measured >= m_aheadFrom)
+    const std::size_t rows = static_cast<std::size_t>(m_rows.RowCount());
+    if (m_allAhead)
     {
         m_measured = rows; // every name of the level was measured ahead
         return;
     }
     const std::size_t first = m_measured;
     Measure(
-        rows - first,
+        m_shown, rows - first,
         [&](TextMeasure& measure, std::size_t i) {
             const long row = static_cast<long>(first + i);
-            const char* bytes = m_list.RowNameBytes(row);
+            const char* bytes = m_rows.RowNameBytes(row);
             if (!bytes || !m_widths.Take(measure, bytes))
-                m_widths.Take(measure, m_list.RowName(row));
+                m_widths.Take(measure, m_rows.RowName(row));
         },
-        [&](std::size_t i) { return m_list.RowName(static_cast<long>(first + i)); });
+        [&](std::size_t i) { return m_rows.RowName(static_cast<long>(first + i)); });
     m_measured = rows;
 }
 
-void NameColumnFit::Keep(ItemId level)
+std::uint64_t NameColumnFit::Memo() const
 {
-    m_levels[level] = Width();
+    return static_cast<std::uint64_t>(m_font) << 32 | static_cast<std::uint32_t>(Width());
 }
 
-bool NameColumnFit::Recall(ItemId level)
+bool NameColumnFit::Recall(std::uint64_t memo)
 {
-    const auto kept = m_levels.find(level);
-    if (kept == m_levels.end())
+    if (static_cast<std::uint32_t>(memo >> 32) != m_font)
         return false;
-    m_measured = static_cast<std::size_t>(m_list.RowCount());
-    m_widest = kept->second;
-    m_restBound = 0;
-    m_layoutsLeft = 0;
+    m_measured = static_cast<std::size_t>(m_rows.RowCount());
+    m_shown.widest = static_cast<int>(static_cast<std::uint32_t>(memo));
+    m_shown.restBound = 0;
+    m_shown.layoutsLeft = 0;
+    m_allAhead = true; // the rows to come, if any, are the level's own: measured
     return true;
 }

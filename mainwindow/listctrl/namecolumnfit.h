@@ -1,98 +1,106 @@
 // NameColumnFit: the one owner of the Name column's width. It measures the
-// names of a level's rows, ahead of them (while the folder is still being
-// read) or as they are added, keeps what each level shown came to, and
-// forgets what a change of font or display scale makes wrong. Every name
-// is measured by an upper bound of its width (namewidths.h), and the few
-// that may be the widest are laid out: the width may be a few pixels more
-// than the widest name needs, never less.
+// names of the level shown as its rows come, or takes them as measured
+// ahead (while the folder was still being read, before its level was
+// shown), and forgets what a change of font or display scale makes wrong.
+// Every name is measured by an upper bound of its width (namewidths.h), and
+// the few that may be the widest are laid out: the width may be a few
+// pixels more than the widest name needs, never less.
 #ifndef VORLUND_MAINWINDOW_LISTCTRL_NAMECOLUMNFIT_H
 #define VORLUND_MAINWINDOW_LISTCTRL_NAMECOLUMNFIT_H
 
-#include "model/itemid.h"
 #include "mainwindow/listctrl/namewidths.h"
 
 #include <wx/string.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <unordered_map>
 
-class InventoryListCtrl;
 class TextMeasure;
+class wxWindow;
+
+// The rows whose names are measured: the list's, as it shows them.
+class NamedRows
+{
+public:
+    virtual long RowCount() const = 0;
+    // The name as shown, and its bytes where they are at hand (null else).
+    virtual wxString RowName(long row) const = 0;
+    virtual const char* RowNameBytes(long row) const = 0;
+    // The room each row's icon takes before its name.
+    virtual int NameIndent() const = 0;
+    // The window the names are drawn in, in its font.
+    virtual wxWindow* MeasuringWindow() = 0;
+
+protected:
+    ~NamedRows() = default;
+};
 
 class NameColumnFit
 {
 public:
-    // Measures the rows of `list`, in its font and with its icons.
-    explicit NameColumnFit(InventoryListCtrl& list);
+    explicit NameColumnFit(NamedRows& rows);
 
-    // The list is filled anew with another level: nothing of its rows is
-    // measured.
+    // The list shows another level: nothing of its rows is measured.
     void StartLevel();
-    // A row was put at `row`: where rows already measured follow it, all
-    // are measured again.
-    void RowInserted(std::size_t row);
+    // Every name of the level shown was measured ahead (since BeginAhead):
+    // its rows, those there are and those to come, need no measuring.
+    void TakeAhead();
     // The font or the display scale changed: every width measured is
-    // wrong, the levels' kept ones and those measured ahead included. The
-    // rows there are and those to come are measured again as rows.
+    // wrong, those kept and those measured ahead included. The rows there
+    // are and those to come are measured again as rows.
     void Forget();
 
+    // A folder is being read: the names measured ahead from now on are
+    // those of its level, which is shown later.
+    void BeginAhead();
     // The text the list shows of a name given as the file system's bytes.
     typedef std::function<wxString(const char* bytes)> ShownNameSource;
-    // Measures names of the level's rows to come, ahead of them: those of a
-    // folder still being read, as its listing hands them on (every name of
-    // the level, and any that vanish before they are sized).
+    // Measures names of the level being read, ahead of its rows: as its
+    // listing hands them on (every name of the level, and any that vanish
+    // before they are sized).
     void MeasureAhead(const char* const* names, std::size_t count, const ShownNameSource& shown);
-    // The level will show `rows` rows from here on: when as many names or
-    // more were measured ahead, the rows added next need no measuring.
-    void ExpectRows(std::size_t rows);
-    // Measures the rows added since the last call (unless measured ahead).
+    // Measures the rows shown since the last call (unless measured ahead).
     void MeasureNewRows();
 
     // The width the Name column needs for the rows measured: the widest
     // name with its icon.
-    int Width() const { return std::max(m_widest, m_restBound); }
+    int Width() const { return m_shown.Width(); }
 
-    // Keeps the width of the level shown, `level`, for when it is shown
-    // again; takes the width kept for `level` as that of the rows there are
-    // now, measured (false, and nothing done, when none is kept).
-    void Keep(ItemId level);
-    bool Recall(ItemId level);
-    // Forgets every level's width (a new Start).
-    void ForgetLevels() { m_levels.clear(); }
-    // The levels' folders moved: each is now `now(level)`, or gone (-1).
-    void RenumberLevels(const std::function<ItemId(ItemId)>& now)
-    {
-        std::unordered_map<ItemId, int> levels;
-        for (const auto& [level, width] : m_levels)
-            if (now(level) >= 0)
-                levels.emplace(now(level), width);
-        m_levels = std::move(levels);
-    }
+    // What is kept of the width of the level shown, for when it is shown
+    // again (never 0); and that width taken as the rows' there are now,
+    // measured: false, and nothing done, when the memo is of another font.
+    std::uint64_t Memo() const;
+    bool Recall(std::uint64_t memo);
 
 private:
-    // The one reset of what is measured of the rows.
-    void Restart();
-    // Measures `count` names: `take(measure, i)` makes name i the one the
-    // widths measure next, `shown(i)` its text as shown, for its layout.
+    // What the names measured come to.
+    struct Span
+    {
+        int widest = 0;      // the widest name laid out, icon included
+        int restBound = 0;   // the widest bound of the names not laid out
+        int layoutsLeft = 0; // names that may still be laid out
+        int Width() const { return std::max(widest, restBound); }
+    };
+    static Span NewSpan();
+    // Measures `count` names into `span`: `take(measure, i)` makes name i
+    // the one the widths measure next, `shown(i)` its text as shown, for
+    // its layout.
     template <typename Take, typename Shown>
-    void Measure(std::size_t count, const Take& take, const Shown& shown);
-    // Folds the name taken into the width measured.
+    void Measure(Span& span, std::size_t count, const Take& take, const Shown& shown);
+    // Folds the name taken into `span`.
     template <typename Text>
-    void Weigh(TextMeasure& measure, int icon, const Text& text);
+    void Weigh(Span& span, TextMeasure& measure, int icon, const Text& text);
 
-    InventoryListCtrl& m_list;
+    NamedRows& m_rows;
     NameWidths m_widths;
-    std::size_t m_measured = 0;  // rows measured, or taken as measured
-    std::size_t m_ahead = 0;     // names of the level measured ahead of their rows
-    std::size_t m_expected = 0;  // the level's rows, once known
-    std::size_t m_aheadFrom = 0; // the first of them
-    bool m_aheadLost = false;    // what was measured ahead was forgotten since
-    int m_widest = 0;            // the widest name laid out, icon included
-    int m_restBound = 0;         // the widest bound of the names not laid out
-    int m_layoutsLeft = 0;       // names that may still be laid out
-    std::unordered_map<ItemId, int> m_levels; // each level's width, as kept
+    Span m_shown;              // of the level shown
+    std::size_t m_measured = 0; // its rows measured, or taken as measured
+    bool m_allAhead = false;   // every name of it measured ahead
+    Span m_ahead;              // of the level being read
+    bool m_aheadWhole = false; // nothing measured ahead was forgotten since
+    std::uint32_t m_font = 1;  // which font the widths are of: Forget's count
 };
 
 #endif

@@ -355,25 +355,29 @@ TEST_F(InventoryTest, FolderThatCannotBeOpened)
               wxT("Unable to opet directory ") + wxString::FromUTF8(Join(top, "missing")));
     EXPECT_EQ(g_messages[0].caption, wxT("Message"));
     EXPECT_EQ(g_messages[0].style, wxOK | wxCENTRE);
+    // Nothing of the folder shown before stays: the list is empty, and the
+    // line says what became of the Start.
     EXPECT_EQ(List()->GetColumnCount(), 2);
     EXPECT_EQ(List()->GetItemCount(), 0);
-    EXPECT_EQ(Summary(), summary);
+    EXPECT_EQ(Summary(), wxString::FromUTF8(Join(top, "missing")) + wxT(": could not be opened"));
     EXPECT_FALSE(ItemAt(0).scanned());
 
-    // A subfolder that vanished after its parent's scan.
+    // A subfolder that vanished after its parent's scan: the level above
+    // stays shown, whole, with its line and its path in the field.
     Start(top);
+    EXPECT_EQ(Summary(), summary);
+    const std::vector<wxString> names = Names();
     const long sub = List()->FindRow(wxT("sub"));
     const ItemId subId = List()->RowData(sub);
     fs::remove_all(fs::u8path(m_tree.Path("top/sub")));
     Activate(sub);
     ASSERT_EQ(g_messages.size(), 2u);
-    EXPECT_EQ(Names(), std::vector<wxString>{wxT("..")});
+    EXPECT_EQ(Names(), names);
     EXPECT_EQ(Summary(), wxString::FromUTF8(top) + wxT(": 2 items,   11 B total"));
     EXPECT_FALSE(ItemAt(subId).scanned());
     EXPECT_EQ(ItemAt(subId).size, 10u); // the figure found before is kept
-    EXPECT_EQ(Picker(), wxString::FromUTF8(Join(top, "sub")));
+    EXPECT_EQ(Picker(), wxString::FromUTF8(top));
 
-    Activate(0);
     Open(wxT("sub")); // tried again, still gone
     EXPECT_EQ(g_messages.size(), 3u);
 

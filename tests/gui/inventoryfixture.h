@@ -6,6 +6,7 @@
 
 #include "windowfixture.h"
 
+#include "mainwindow/filedetails.h"
 #include "mainwindow/listctrl/inventorylistctrl.h"
 #include "support/temptree.h"
 #ifndef _WIN32
@@ -85,6 +86,15 @@ inline int RecordMessage(const wxString& text, const wxString& caption, long sty
     return wxOK;
 }
 
+// File Details recorded as a message box, once the disk has answered
+// (bounded: a disk that never answers leaves its line saying so).
+inline int RecordDetails(MainWindow&, FileDetails& details)
+{
+    details.WaitForAnswer(std::chrono::seconds(10));
+    g_messages.push_back({details.Text(), wxT("File Details"), wxOK | wxICON_INFORMATION});
+    return wxID_OK;
+}
+
 // A File Details text without its "On disk" line: the test trees' files
 // are sparse, and the line is tested on its own.
 inline wxString WithoutOnDisk(const wxString& text)
@@ -113,11 +123,14 @@ protected:
         g_messages.clear();
         m_saved = MainWindow::s_messageBox;
         MainWindow::s_messageBox = RecordMessage;
+        m_savedDetails = MainWindow::s_detailsBox;
+        MainWindow::s_detailsBox = RecordDetails;
     }
 
     void TearDown() override
     {
         MainWindow::s_messageBox = m_saved;
+        MainWindow::s_detailsBox = m_savedDetails;
         WindowFixture::TearDown();
     }
 
@@ -249,6 +262,7 @@ protected:
 
     TempTree m_tree;
     MainWindow::MessageBoxFunction m_saved = nullptr;
+    MainWindow::DetailsBoxFunction m_savedDetails = nullptr;
 };
 
 #endif

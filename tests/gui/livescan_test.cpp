@@ -99,8 +99,9 @@ TEST_F(LiveScanTest, WindowLivesAndShowsProgressUntilEscapeStopsStart)
         }
         label = StartLabel();
         const wxString summary = Summary();
-        if (progress.insert(summary).second && summary.StartsWith(wxT("Counting d")) &&
-            summary.Contains(wxT(" of 12 folders done, ")))
+        if (progress.insert(summary).second &&
+            summary.StartsWith(wxString::FromUTF8(m_top) + wxT(": counting, ")) &&
+            summary.Contains(wxT(" of 12 folders whole, ")))
             ++counting;
         // Several progress lines seen, or long enough: not every folder
         // is done.
@@ -198,7 +199,7 @@ TEST_F(LiveScanTest, DisplayScaleChangeDuringAStartKeepsTheColumnFitted)
     GatedWalk(); // the subfolders' totals wait until the scale has changed
     bool changed = false;
     Ticker ticker([&](int) {
-        if (changed || !m_window->Scanning() || !Summary().StartsWith(wxT("Counting ")))
+        if (changed || !m_window->Scanning() || !Summary().Contains(wxT(": counting, ")))
             return;
         changed = true;
         wxDPIChangedEvent event(wxSize(96, 96), wxSize(192, 192));

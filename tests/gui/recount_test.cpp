@@ -115,7 +115,9 @@ TEST_F(RecountTest, FirstVisitShowsEarlierFiguresAtOnceThenTheFreshOnesInPlace)
             EXPECT_TRUE(shot.notes[row].empty());
         }
     }
-    EXPECT_TRUE(shot.summary.StartsWith(wxT("Re-counting "))) << shot.summary;
+    EXPECT_TRUE(shot.summary.StartsWith(wxString::FromUTF8(m_tree.Path("top/music")) +
+                                        wxT(": re-counting, ")))
+        << shot.summary;
     // The picker names the folder whose rows are shown, from the start.
     EXPECT_EQ(shot.picker, wxString::FromUTF8(m_tree.Path("top/music")));
 

@@ -126,14 +126,10 @@ protected:
     // does; answers the steps.
     Steps Visit(ItemId folder, const std::function<bool(const LevelStep&)>& stopAfter = nullptr)
     {
-        const Item before = *m_store.Find(folder);
-        const ItemId first = m_store.BeginLevel(folder);
         LevelScan scan(m_store, folder, true);
         m_knew = scan.Knows();
         Steps steps = Drive(scan, stopAfter);
-        LevelFigures figures = scan.Figures();
-        m_store.EndLevel(folder, steps.outcome, figures, before, first);
-        m_figures = figures;
+        m_figures = m_store.Figures(folder);
         return steps;
     }
 
@@ -180,7 +176,7 @@ TEST_F(LevelScanTest, AFirstCountAddsEachRowWithItsWholeFigure)
     ASSERT_FALSE(steps.changed.empty());
     EXPECT_TRUE(steps.changed.front().listed);
     EXPECT_EQ(steps.changed.front().rowsAdded, 0u);
-    EXPECT_EQ(steps.Find([](const LevelStep& s) { return s.shownWhole || !s.changed.empty(); }),
+    EXPECT_EQ(steps.Find([](const LevelStep& s) { return s.showLevel || !s.changed.empty(); }),
               steps.changed.size());
     EXPECT_EQ(steps.RowsBefore(steps.changed.size()), 3u);
     // In the listing's order, subfolders first.
@@ -211,7 +207,7 @@ TEST_F(LevelScanTest, AVisitAKeptTreeKnowsShowsEveryRowThenConfirmsEach)
 
     std::vector<Figure> shown;
     const Steps steps = Visit(music, [&](const LevelStep& step) {
-        if (step.shownWhole)
+        if (step.showLevel)
             for (const char* name : {"a", "b", "new"})
                 shown.push_back(Row(m_store, music, name).figure);
         return false;
@@ -219,7 +215,7 @@ TEST_F(LevelScanTest, AVisitAKeptTreeKnowsShowsEveryRowThenConfirmsEach)
 
     ASSERT_EQ(steps.outcome, ScanOutcome::Done);
     EXPECT_TRUE(m_knew);
-    const std::size_t whole = steps.Find([](const LevelStep& s) { return s.shownWhole; });
+    const std::size_t whole = steps.Find([](const LevelStep& s) { return s.showLevel; });
     ASSERT_LT(whole, steps.changed.size());
     EXPECT_EQ(steps.RowsBefore(whole + 1), 4u);
     EXPECT_EQ(shown, (std::vector<Figure>{Figure::Earlier, Figure::Earlier, Figure::Counting}));
@@ -259,7 +255,7 @@ TEST_F(LevelScanTest, AStopEndsTheScanAsFarAsItHadCome)
          Level::NotListed},
         {"some rows added", "many", [](const LevelStep& s) { return s.rowsAdded > 0; },
          ScanOutcome::Stopped, Level::NotListed},
-        {"shown whole, counted again", "music", [](const LevelStep& s) { return s.shownWhole; },
+        {"shown whole, counted again", "music", [](const LevelStep& s) { return s.showLevel; },
          ScanOutcome::StoppedUnconfirmed, Level::Unconfirmed},
     };
     Hold();

@@ -45,9 +45,7 @@ struct Started
         store.BeginLevel(0);
         music = store.AddRow(0, Folder("music", 5 << 20, Figure::Fresh));
         docs = store.AddRow(0, Folder("docs", 1 << 20, Figure::Fresh));
-        LevelFigures top;
-        top.total = 6 << 20;
-        store.EndLevel(0, ScanOutcome::Done, top, *store.Find(0), 1);
+        store.EndLevel(0, ScanOutcome::Done, LevelReading(), *store.Find(0), 1);
     }
 };
 
@@ -138,11 +136,10 @@ TEST(LevelStatesTest, AVisitEndedAtEachPhaseSettlesEveryRow)
             store.ConfirmRow(first + 2, Folder("new", 4 << 20, Figure::Fresh), 0);
             total += 4 << 20;
         }
-        LevelFigures level;
-        level.total = total;
-        store.EndLevel(top.music, c.outcome, level, before, first);
+        store.EndLevel(top.music, c.outcome, LevelReading(), before, first);
 
         const Item& music = *store.Find(top.music);
+        const LevelFigures level = store.Figures(top.music);
         EXPECT_EQ(music.level, c.level);
         EXPECT_EQ(Name(music.figure), Name(c.own));
         EXPECT_EQ(level.notCounted, c.notCounted);
@@ -156,15 +153,17 @@ TEST(LevelStatesTest, AVisitEndedAtEachPhaseSettlesEveryRow)
             // the Start's.
             EXPECT_EQ(store.NextId(), first);
             EXPECT_EQ(music.size, 5u << 20);
+            EXPECT_FALSE(music.LowerBound());
+            continue;
         }
-        if (c.outcome == ScanOutcome::Done)
-        {
-            EXPECT_EQ(music.size, total); // what its level lists
-        }
-        if (c.outcome == ScanOutcome::StoppedUnconfirmed)
-        {
-            EXPECT_EQ(music.size, 5u << 20); // the Start's, until counted
-        }
+        // Its row in the level above is what its level lists, at least
+        // that much where a row was not counted; so is the level above's
+        // total.
+        EXPECT_EQ(level.total, total);
+        EXPECT_EQ(music.size, total);
+        EXPECT_EQ(music.countedShort, c.notCounted > 0);
+        EXPECT_EQ(store.Figures(0).total, total + (1u << 20));
+        EXPECT_EQ(store.Figures(0).LowerBound(), c.notCounted > 0);
     }
 }
 
@@ -179,9 +178,7 @@ TEST(LevelStatesTest, AFolderCountedByItsOwnVisitIsFreshInTheLevelAbove)
     const ItemId first = store.BeginLevel(top.music);
     const ItemId a = store.AddRow(top.music, Folder("a", 3 << 20, Figure::Earlier));
     const ItemId made = store.AddRow(top.music, Folder("new", 0, Figure::Counting));
-    LevelFigures level;
-    level.total = 3 << 20;
-    store.EndLevel(top.music, ScanOutcome::StoppedUnconfirmed, level, before, first);
+    store.EndLevel(top.music, ScanOutcome::StoppedUnconfirmed, LevelReading(), before, first);
     ASSERT_EQ(store.Find(a)->figure, Figure::Earlier);
     EXPECT_EQ(store.Find(made)->figure, Figure::NotCounted);
 
@@ -189,9 +186,7 @@ TEST(LevelStatesTest, AFolderCountedByItsOwnVisitIsFreshInTheLevelAbove)
     const Item aBefore = *store.Find(a);
     const ItemId aFirst = store.BeginLevel(a);
     store.AddRow(a, File("song", 13 << 20));
-    LevelFigures aLevel;
-    aLevel.total = 13 << 20;
-    store.EndLevel(a, ScanOutcome::Done, aLevel, aBefore, aFirst);
+    store.EndLevel(a, ScanOutcome::Done, LevelReading(), aBefore, aFirst);
     EXPECT_EQ(store.Find(a)->figure, Figure::Fresh);
     EXPECT_EQ(store.Find(a)->size, 13u << 20);
     EXPECT_TRUE(store.Find(a)->scanned());
@@ -203,8 +198,7 @@ TEST(LevelStatesTest, AFolderCountedByItsOwnVisitIsFreshInTheLevelAbove)
     const ItemId again = store.BeginLevel(top.music);
     EXPECT_TRUE(store.Find(top.music)->children.empty());
     store.AddRow(top.music, Folder("a", 13 << 20, Figure::Fresh));
-    LevelFigures none;
-    store.EndLevel(top.music, ScanOutcome::Stopped, none, left, again);
+    store.EndLevel(top.music, ScanOutcome::Stopped, LevelReading(), left, again);
     EXPECT_EQ(store.NextId(), again);
     EXPECT_EQ(store.Find(top.music)->level, Level::Unconfirmed);
     EXPECT_EQ(store.Find(top.music)->children.size(), 2u);
@@ -222,8 +216,7 @@ TEST(LevelStatesTest, ALevelBegunAgainForgetsWhatItsEarlierVisitListed)
         const ItemId first = store.BeginLevel(folder);
         for (const auto& [row, error] : rows)
             store.AddRow(folder, row, error);
-        LevelFigures level;
-        store.EndLevel(folder, outcome, level, before, first, moved);
+        store.EndLevel(folder, outcome, LevelReading(), before, first, moved);
         return first;
     };
     // music's count stopped with "a" and "new" shown; a visit to "a", one
