@@ -149,10 +149,13 @@ ScanOutcome MainWindow::ScanSession::Run()
         if (step.finished)
             return m_scan.Outcome();
         if (!step.Idle())
-        {
             Draw(step);
+        // The line moves with the rows: in the frame a subfolder's total is
+        // whole, it says so.
+        if (m_scan.Shown() && m_scan.Progress().whole != m_wholeShown)
+            ShowProgress();
+        if (!step.Idle())
             continue;
-        }
         // Waiting on the walk: the names read so far are measured, and the
         // store's room made, meanwhile.
         if (!m_scan.Listed() && (MeasureNamesRead() || PrepareItems()))
@@ -186,9 +189,10 @@ void MainWindow::ScanSession::ShowLevel()
 {
     const Item& folder = *m_window.m_items.Find(m_folderId);
     m_lastProgress = Clock::now();
+    const LevelProgress progress = m_scan.Progress();
+    m_wholeShown = progress.whole;
     m_window.ShowFolder(m_folderId, static_cast<long>(folder.children.size()),
-                        MakeProgressLine(m_window.m_items, m_folderId, m_scan.Progress(),
-                                         m_window.m_words),
+                        MakeProgressLine(m_window.m_items, m_folderId, progress, m_window.m_words),
                         -1, m_scan.Listed());
     // A level below the starting folder takes the keys as it is shown;
     // during a Start they stay where they were (on Stop, say).
@@ -296,7 +300,8 @@ void MainWindow::ScanSession::ShowProgress()
     m_lastProgress = Clock::now();
     if (s_scanStages)
         ++s_scanStages->progress;
-    m_window.DrawLine(MakeProgressLine(m_window.m_items, m_folderId, m_scan.Progress(),
-                                       m_window.m_words),
+    const LevelProgress progress = m_scan.Progress();
+    m_wholeShown = progress.whole;
+    m_window.DrawLine(MakeProgressLine(m_window.m_items, m_folderId, progress, m_window.m_words),
                       false);
 }

@@ -99,6 +99,7 @@ private:
     std::size_t m_namesMeasured = 0;      // of m_namesRead
     std::size_t m_namesSeen = 0;          // taken in all
     int m_endCode = 0; // the modal code to end with, once stopped
+    std::size_t m_wholeShown = 0; // subfolders whole, as the line last said
     wxString m_fieldAtStart;
     std::function<void()> m_then; // to do once the session has ended
     std::chrono::steady_clock::time_point m_began;

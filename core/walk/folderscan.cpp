@@ -15,6 +15,9 @@ namespace
 {
 
 std::atomic<int> g_runningThreads{0};
+// Told each time a scan's thread ends.
+std::mutex g_endedMutex;
+std::condition_variable g_ended;
 
 } // namespace
 
@@ -99,7 +102,9 @@ void FolderScan::Run(std::shared_ptr<State> state)
     }
     state->ended.store(true, std::memory_order_release);
     state->Tell();
+    std::lock_guard<std::mutex> lock(g_endedMutex);
     g_runningThreads.fetch_sub(1);
+    g_ended.notify_all();
 }
 
 bool FolderScan::List(State& state)
@@ -329,6 +334,12 @@ ScanProgress FolderScan::Progress() const
 int FolderScan::RunningThreads()
 {
     return g_runningThreads.load();
+}
+
+bool FolderScan::WaitForThreads(int most, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(g_endedMutex);
+    return g_ended.wait_for(lock, timeout, [most] { return g_runningThreads.load() <= most; });
 }
 
 } // namespace vorlund

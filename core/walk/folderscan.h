@@ -116,8 +116,10 @@ public:
     ScanProgress Progress() const;
 
     // How many scans' threads are running in the process, abandoned ones
-    // included. For tests, which wait for them to end.
+    // included. For tests, which wait for them to end: WaitForThreads
+    // answers once `most` at most are left, or false after `timeout`.
     static int RunningThreads();
+    static bool WaitForThreads(int most, std::chrono::milliseconds timeout);
 
 private:
     struct State;

@@ -6,7 +6,7 @@
 // The generic list draws its header in a window of its own, which must
 // show the columns' widths as the rows are drawn: after Start by Enter, a
 // drill-down and "..", the header on the screen is what a fresh paint of
-// it draws. The walk reads a folder a tick of the window's loop, so that
+// it draws. The walk reads a folder a turn of the window's loop, so that
 // the header is painted early and the Name column widens later, when a
 // subfolder's long name comes in.
 TEST_F(LiveScanTest, HeaderShowsTheWidthsTheRowsAreDrawnWith)
@@ -23,12 +23,8 @@ TEST_F(LiveScanTest, HeaderShowsTheWidthsTheRowsAreDrawnWith)
         if (!child->AcceptsFocus())
             header = child;
     ASSERT_NE(header, nullptr);
-    const auto headerOnScreen = [&] {
-        for (int i = 0; i < 10; ++i)
-        {
-            wxTheApp->Yield(true);
-            wxMilliSleep(10);
-        }
+    const auto screenshot = [&] {
+        wxTheApp->Yield(true);
         const std::string file = m_tree.Path("header.png");
         const wxRect rect = header->GetScreenRect();
         const std::string command = "import -window root -crop " + std::to_string(rect.width) +
@@ -38,6 +34,20 @@ TEST_F(LiveScanTest, HeaderShowsTheWidthsTheRowsAreDrawnWith)
         wxImage shot;
         EXPECT_EQ(std::system(command.c_str()), 0);
         EXPECT_TRUE(shot.LoadFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG));
+        return shot;
+    };
+    // The header as the screen shows it once its paints are done: two
+    // screenshots alike.
+    const auto headerOnScreen = [&] {
+        wxImage shot = screenshot();
+        for (int i = 0; i < 20; ++i)
+        {
+            const wxImage again = screenshot();
+            if (again.IsOk() && shot.IsOk() && again.GetSize() == shot.GetSize() &&
+                std::memcmp(again.GetData(), shot.GetData(), 3 * shot.GetWidth() * shot.GetHeight()) == 0)
+                break;
+            shot = again;
+        }
         return shot;
     };
     const auto expectFresh = [&](const char* after) {
@@ -52,7 +62,7 @@ TEST_F(LiveScanTest, HeaderShowsTheWidthsTheRowsAreDrawnWith)
     };
 
     GatedWalk();
-    Ticker pace([this](int) { m_gate->Let(1); });
+    EveryTurn pace([this] { m_gate->Let(1); });
     wxTextCtrl* field = m_window->DirPicker()->GetTextCtrl();
     ASSERT_NE(field, nullptr);
     field->ChangeValue(wxString::FromUTF8(m_top));
@@ -74,56 +84,53 @@ TEST_F(LiveScanTest, HeaderShowsTheWidthsTheRowsAreDrawnWith)
 TEST_F(LiveScanTest, WindowLivesAndShowsProgressUntilEscapeStopsStart)
 {
     // The subfolders are walked at once: each gets a chain of twenty
-    // folders, read one after the other, and the walk reads twelve folders
-    // a tick of the window's loop, so that the scan is still under way
-    // (for twenty ticks) when Escape comes.
+    // folders, read one after the other, and the gate lets twelve reads
+    // through at each turn of the window's loop until Escape, so that the
+    // scan is still under way when Escape comes.
     for (int i = 0; i < 12; ++i)
         m_tree.Folder("top/d" + std::to_string(i) + "/c/c/c/c/c/c/c/c/c/c/c/c/c/c/c/c/c/c/c/c");
     GatedWalk();
     std::set<wxString> progress;
     wxString label;
-    int ticksScanning = 0, counting = 0;
+    int turnsScanning = 0;
     long rowsAtEscape = -1;
     bool rowsAfterEscape = false;
+    const wxString counting = wxString::FromUTF8(m_top) + wxT(": counting, ");
     const auto started = Clock::now();
-    Ticker ticker([&](int) {
+    EveryTurn turns([&] {
         if (!m_window->Scanning())
             return;
-        if (rowsAtEscape < 0)
-            m_gate->Let(12);
-        ++ticksScanning;
+        ++turnsScanning;
         if (rowsAtEscape >= 0)
         {
             rowsAfterEscape = rowsAfterEscape || List()->RowCount() != rowsAtEscape;
             return;
         }
+        m_gate->Let(12);
         label = StartLabel();
         const wxString summary = Summary();
-        if (progress.insert(summary).second &&
-            summary.StartsWith(wxString::FromUTF8(m_top) + wxT(": counting, ")) &&
-            summary.Contains(wxT(" of 12 folders whole, ")))
-            ++counting;
-        // Several progress lines seen, or long enough: not every folder
-        // is done.
-        if (counting >= 2 || ticksScanning == 40)
+        if (summary.StartsWith(counting) && summary.Contains(wxT(" of 12 folders whole, ")))
+            progress.insert(summary);
+        // Two progress lines seen: not every folder is done.
+        if (progress.size() >= 2)
         {
             rowsAtEscape = List()->RowCount();
             PressEscape();
         }
     });
     Start(m_top);
-    ticker.Stop();
+    turns.Stop();
 
     // The window's loop ran all along the scan; the scan ended by the
     // Escape, and no row came after it. (How long the loop waits is the
     // benchmark's to measure.)
     EXPECT_GE(rowsAtEscape, 0);
     EXPECT_FALSE(rowsAfterEscape);
-    EXPECT_GE(ticksScanning, 3);
+    EXPECT_GE(turnsScanning, 3);
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(30)); // a hang's guard
     EXPECT_EQ(label, wxT("Stop"));
-    // Progress names a subfolder and how far the scan is.
-    EXPECT_GE(counting, 2);
+    // Progress says how many subfolders are whole, as it moves.
+    EXPECT_GE(progress.size(), 2u);
 
     // Stopped: nothing kept, and the summary says so.
     EXPECT_FALSE(m_window->Scanning());
@@ -144,33 +151,39 @@ TEST_F(LiveScanTest, WindowLivesAndShowsProgressUntilEscapeStopsStart)
     EXPECT_EQ(Summary(), wxString::FromUTF8(m_top) + wxT(": 13 items, 12 KB total"));
 }
 
-// Stop answers while a walk waits in a call that does not return, and
-// input other than Stop's does nothing during the scan.
-TEST_F(LiveScanTest, StopAnswersWhileTheWalkIsStuckAndOtherInputIsDropped)
+// During a Start what takes no input is disabled, as a screen reader hears
+// it: the field, Browse and the hidden-files box; Stop answers while a
+// walk waits in a call that does not return; and after the Start they are
+// enabled again, the keys in the field, where a Start begins again.
+TEST_F(LiveScanTest, DuringAStartOnlyStopActsAndTheFieldTakesTheKeysAfter)
 {
-    SlowWalk(std::chrono::milliseconds(0), true);
-    Ticker ticker([&](int tick) {
-        if (tick != 10)
-            return;
-        // Clicks elsewhere are not acted on.
-        wxCommandEvent check(wxEVT_CHECKBOX, ID_CHECKBOX);
-        check.SetEventObject(m_window->HiddenCheckBox());
-        check.SetInt(1);
-        m_window->HiddenCheckBox()->GetEventHandler()->ProcessEvent(check);
-        wxMouseEvent click(wxEVT_LEFT_DOWN);
-        click.SetEventObject(m_window->HiddenCheckBox());
-        EXPECT_TRUE(m_window->HiddenCheckBox()->GetEventHandler()->ProcessEvent(click));
+    GatedWalk(); // never let through: a read that does not come back
+    wxWindow* field = m_window->DirPicker()->GetTextCtrl();
+    ASSERT_NE(field, nullptr);
+    field->SetFocus();
+    const std::vector<wxWindow*> controls = {m_window->DirPicker(), field,
+                                             m_window->DirPicker()->GetPickerCtrl(),
+                                             m_window->HiddenCheckBox()};
+    std::size_t disabled = 0;
+    When stop(WalkHeld(), [&] {
+        for (wxWindow* control : controls)
+            disabled += !control->IsEnabled();
+        EXPECT_NE(wxWindow::FindFocus(), field) << "the keys left the disabled field";
         PressStart(); // the button reads Stop
     });
     const auto started = Clock::now();
     Start(m_top);
-    // The walk stays inside its call for 20 s: the scan ended without it.
+    ASSERT_TRUE(stop.Done());
+    // The walk stays inside its call: the scan ended without it.
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
-    EXPECT_FALSE(m_release->load());
+    EXPECT_EQ(disabled, controls.size());
     EXPECT_TRUE(m_window->ScanStopped());
-    EXPECT_FALSE(m_window->HiddenCheckBox()->GetValue());
     EXPECT_TRUE(g_messages.empty());
     EXPECT_EQ(List()->RowCount(), 0);
+    EXPECT_TRUE(m_window->DirPicker()->IsEnabled());
+    EXPECT_TRUE(m_window->DirPicker()->GetPickerCtrl()->IsEnabled());
+    EXPECT_TRUE(m_window->HiddenCheckBox()->IsEnabled());
+    EXPECT_EQ(wxWindow::FindFocus(), field);
 }
 
 // A change of display scale is not the user's input: it comes while a scan
@@ -197,19 +210,15 @@ TEST_F(LiveScanTest, DisplayScaleChangeDuringAStartKeepsTheColumnFitted)
     for (const char* sub : {"big/s0/x", "big/s1/x", "big/s2/x"})
         m_tree.File(sub, 1);
     GatedWalk(); // the subfolders' totals wait until the scale has changed
-    bool changed = false;
-    Ticker ticker([&](int) {
-        if (changed || !m_window->Scanning() || !Summary().Contains(wxT(": counting, ")))
-            return;
-        changed = true;
-        wxDPIChangedEvent event(wxSize(96, 96), wxSize(192, 192));
-        event.SetEventObject(m_window);
-        m_window->GetEventHandler()->ProcessEvent(event);
-        m_gate->Open();
-    });
+    When change([this] { return m_window->Scanning() && Summary().Contains(wxT(": counting, ")); },
+                [this] {
+                    wxDPIChangedEvent event(wxSize(96, 96), wxSize(192, 192));
+                    event.SetEventObject(m_window);
+                    m_window->GetEventHandler()->ProcessEvent(event);
+                    m_gate->Open();
+                });
     Start(m_tree.Path("big"));
-    ticker.Stop();
-    ASSERT_TRUE(changed) << "the scale changed during the Start";
+    ASSERT_TRUE(change.Done()) << "the scale changed during the Start";
     ASSERT_EQ(List()->RowCount(), kNames + 4);
 
     // The widest name laid out, its icon, the gap after it and the margin:
@@ -246,13 +255,10 @@ TEST_F(LiveScanTest, StoppedDrillDownGoesBackToTheParent)
     const ItemId id = List()->RowData(row);
     const std::uint64_t size = ItemAt(id).size;
 
-    SlowWalk(std::chrono::milliseconds(0), true);
-    Ticker ticker([&](int tick) {
-        if (tick == 5)
-            PressEscape();
-    });
+    GatedWalk();
+    When escape(WalkHeld(), [this] { PressEscape(); });
     Activate(row);
-    ticker.Stop();
+    ASSERT_TRUE(escape.Done());
 
     EXPECT_TRUE(m_window->ScanStopped());
     EXPECT_EQ(Names(), before);
@@ -305,13 +311,10 @@ TEST_F(LiveScanTest, GoingBackDuringAFirstCountGoesBackOneLevel)
     for (const Way& way : ways)
     {
         SCOPED_TRACE(way.name);
-        SlowWalk(std::chrono::milliseconds(0), true);
-        Ticker ticker([&](int tick) {
-            if (tick == 5 && m_window->Scanning())
-                way.press();
-        });
+        GatedWalk();
+        When press(WalkHeld(), way.press);
         Open(wxT("link"));
-        ticker.Stop();
+        ASSERT_TRUE(press.Done());
         wxTheApp->Yield(true);
         EXPECT_TRUE(m_window->ScanStopped());
         EXPECT_EQ(m_window->ShownFolder(), d0);
@@ -319,7 +322,6 @@ TEST_F(LiveScanTest, GoingBackDuringAFirstCountGoesBackOneLevel)
         EXPECT_EQ(List()->RowName(CurrentRow()), wxT("link"));
         EXPECT_EQ(Picker(), wxString::FromUTF8(m_tree.Path("top/d0")));
         NormalWalk();
-        *m_release = false;
     }
 }
 
@@ -340,6 +342,23 @@ std::pair<int, int> ThreadsAndFuseWaits()
     return {threads, waiting};
 }
 
+// The same, once every scan's thread left running is inside the share's
+// requests (bounded: what is still outside after that is counted as it
+// is).
+std::pair<int, int> SettledInShare()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::pair<int, int> now = ThreadsAndFuseWaits();
+    while (now.second < vorlund::FolderScan::RunningThreads() &&
+           std::chrono::steady_clock::now() < deadline)
+    {
+        vorlund::FolderScan::WaitForThreads(vorlund::FolderScan::RunningThreads() - 1,
+                                            std::chrono::milliseconds(20));
+        now = ThreadsAndFuseWaits();
+    }
+    return now;
+}
+
 // On a share whose folder asked about never answers its opening, a
 // hundred Starts, each stopped by Escape, leave no more threads waiting
 // inside the share than one walk's; a local Start meanwhile is exact.
@@ -354,15 +373,11 @@ TEST_F(LiveScanTest, HungStartingFolderCostsAtMostOneWalksThreads)
     const std::pair<int, int> before = ThreadsAndFuseWaits();
     for (int round = 0; round < 100; ++round)
     {
-        Ticker ticker([&](int tick) {
-            if (tick == 2)
-                PressEscape();
-        });
+        When escape([this] { return m_window->Scanning(); }, [this] { PressEscape(); });
         Start(mount.Path("start"));
         ASSERT_TRUE(m_window->ScanStopped()) << round;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::pair<int, int> after = ThreadsAndFuseWaits();
+    const std::pair<int, int> after = SettledInShare();
     std::cout << "[ NOTE ] threads before " << before.first << ", after 100 stopped Starts "
               << after.first << " (" << after.second << " inside the share's requests)\n";
     EXPECT_LE(after.second, static_cast<int>(vorlund::RemoteWalkThreads()));
@@ -393,10 +408,7 @@ TEST_F(LiveScanTest, HungShareHoldsUpNeitherTheWindowNorWhatComesAfter)
     for (int round = 0; round < 10; ++round)
     {
         SCOPED_TRACE(round);
-        Ticker ticker([&](int tick) {
-            if (tick == 15)
-                PressEscape();
-        });
+        When escape([this] { return m_window->Scanning(); }, [this] { PressEscape(); });
         const auto started = Clock::now();
         Start(mount.Root());
         // The share never answers: the scan ended without its answer.
@@ -404,8 +416,7 @@ TEST_F(LiveScanTest, HungShareHoldsUpNeitherTheWindowNorWhatComesAfter)
         EXPECT_TRUE(m_window->ScanStopped());
         EXPECT_EQ(List()->RowCount(), 0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::pair<int, int> now = ThreadsAndFuseWaits();
+    const std::pair<int, int> now = SettledInShare();
     EXPECT_LE(now.second, static_cast<int>(vorlund::RemoteWalkThreads()));
     EXPECT_LE(now.first - threadsBefore, 2 * static_cast<int>(vorlund::RemoteWalkThreads()) + 2);
 
@@ -417,23 +428,21 @@ TEST_F(LiveScanTest, HungShareHoldsUpNeitherTheWindowNorWhatComesAfter)
     // Closing during a hung request ends the window at once.
     MainWindow* window = m_window;
     bool closed = false, stoppedByClose = false;
-    std::unique_ptr<Ticker> ticker;
+    std::unique_ptr<When> close;
     const auto started = Clock::now();
     const int result = RunModal([&] {
-        ticker = std::make_unique<Ticker>([&, window](int tick) {
-            if (tick == 10)
-            {
-                closed = true;
-                window->Close();
-            }
-        });
+        close = std::make_unique<When>([window] { return window->Scanning(); },
+                                       [&closed, window] {
+                                           closed = true;
+                                           window->Close();
+                                       });
         Start(mount.Root());
         stoppedByClose = closed && window->ScanStopped();
     });
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_TRUE(stoppedByClose);
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(10)); // never the share's answer
-    ticker.reset();
+    close.reset();
 
     EXPECT_EQ(List()->RowCount(), 0); // a stopped Start shows nothing
     const wxString summary = Summary();
@@ -454,15 +463,13 @@ TEST_F(LiveScanTest, QuitOrCloseDuringAScanEndsTheWindow)
     for (const int code : {static_cast<int>(ID_BUTTON_QUIT), static_cast<int>(wxID_CANCEL)})
     {
         SCOPED_TRACE(code);
-        SlowWalk(std::chrono::milliseconds(0), true);
+        GatedWalk();
         MainWindow* window = m_window;
         bool asked = false, stoppedByAsking = false;
-        std::unique_ptr<Ticker> ticker;
+        std::unique_ptr<When> ask;
         const auto started = Clock::now();
         const int result = RunModal([&] {
-            ticker = std::make_unique<Ticker>([&, window, code](int tick) {
-                if (tick != 5)
-                    return;
+            ask = std::make_unique<When>(WalkHeld(), [&, window, code] {
                 asked = true;
                 if (code == wxID_CANCEL)
                     window->Close();
@@ -481,11 +488,10 @@ TEST_F(LiveScanTest, QuitOrCloseDuringAScanEndsTheWindow)
         // (seconds under Wine without a window manager).
         EXPECT_EQ(result, code);
         EXPECT_TRUE(stoppedByAsking);
-        EXPECT_FALSE(m_release->load());
+        EXPECT_GT(m_gate->Waiting(), 0); // the walk is still inside its call
         EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
         EXPECT_TRUE(m_window->ScanStopped());
-        ticker.reset();
+        ask.reset();
         NormalWalk();
-        m_release->store(false);
     }
 }

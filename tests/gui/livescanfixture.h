@@ -1,5 +1,5 @@
 // The fixture of the tests of a scan held up by the walk (a seam of the
-// walk's: every folder read waits as the test says).
+// walk's: every folder read waits at a gate the test opens).
 #ifndef VORLUND_TESTS_LIVESCANFIXTURE_H
 #define VORLUND_TESTS_LIVESCANFIXTURE_H
 
@@ -34,13 +34,10 @@ protected:
     // it may not change while a walk runs.
     void NormalWalk()
     {
-        m_release->store(true);
         m_gate->Open();
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (vorlund::FolderScan::RunningThreads() > 0 && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(vorlund::FolderScan::RunningThreads(), 0);
+        ASSERT_TRUE(vorlund::FolderScan::WaitForThreads(0, std::chrono::seconds(10)));
         vorlund::testhooks::afterFolderRead = nullptr;
+        m_gate = std::make_shared<Gate>();
     }
 
     // A gate that the walk's folder reads wait at: each read passes once
@@ -52,8 +49,10 @@ protected:
         void Pass()
         {
             std::unique_lock<std::mutex> lock(m_mutex);
+            ++m_waiting;
             m_changed.wait_for(lock, std::chrono::seconds(20),
                                [this] { return m_open || m_passes > 0; });
+            --m_waiting;
             if (!m_open && m_passes > 0)
                 --m_passes;
         }
@@ -69,53 +68,73 @@ protected:
             m_open = true;
             m_changed.notify_all();
         }
+        // How many reads wait at the gate now: a walk is inside a folder.
+        long Waiting()
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            return m_waiting;
+        }
 
     private:
         std::mutex m_mutex;
         std::condition_variable m_changed;
         long m_passes = 0;
+        long m_waiting = 0;
         bool m_open = false;
     };
 
     // Every folder read by a walk waits at the gate (m_gate) until the
-    // test lets it through.
+    // test lets it through; one never let through is a read that does not
+    // come back, until the test ends.
     void GatedWalk()
     {
         auto gate = m_gate;
         vorlund::testhooks::afterFolderRead = [gate](int) { gate->Pass(); };
     }
 
-    // Every folder read by a walk takes `each` longer; with `stuck`, the
-    // first one waits until the test ends, as in a system call that does
-    // not return.
-    void SlowWalk(std::chrono::milliseconds each, bool stuck = false)
-    {
-        auto release = m_release;
-        vorlund::testhooks::afterFolderRead = [each, stuck, release](int) {
-            std::this_thread::sleep_for(each);
-            // Bounded, so that a test that never stops the scan fails
-            // instead of hanging.
-            const auto deadline = Clock::now() + std::chrono::seconds(20);
-            while (stuck && !release->load() && Clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
-    }
-
-    // Calls `tick` every 20 ms of the window's own loop, with the number
-    // of the tick, from 1 on.
-    class Ticker : public wxTimer
+    // Runs `act` once, at the first turn of the window's loop at which
+    // `ready` answers true (looked at every few milliseconds of the loop).
+    class When : public wxTimer
     {
     public:
-        explicit Ticker(std::function<void(int)> tick) : m_tick(std::move(tick))
+        When(std::function<bool()> ready, std::function<void()> act)
+            : m_ready(std::move(ready)), m_act(std::move(act))
         {
-            Start(20);
+            Start(2);
         }
-        void Notify() override { m_tick(++m_count); }
+        bool Done() const { return m_done; }
+        void Notify() override
+        {
+            if (m_done || !m_ready())
+                return;
+            m_done = true;
+            Stop();
+            m_act();
+        }
 
     private:
-        std::function<void(int)> m_tick;
-        int m_count = 0;
+        std::function<bool()> m_ready;
+        std::function<void()> m_act;
+        bool m_done = false;
     };
+
+    // Calls `turn` at every turn of the window's loop (every few
+    // milliseconds of it).
+    class EveryTurn : public wxTimer
+    {
+    public:
+        explicit EveryTurn(std::function<void()> turn) : m_turn(std::move(turn)) { Start(1); }
+        void Notify() override { m_turn(); }
+
+    private:
+        std::function<void()> m_turn;
+    };
+
+    // A walk is held inside a folder at the gate, during a scan.
+    std::function<bool()> WalkHeld()
+    {
+        return [this] { return m_window->Scanning() && m_gate->Waiting() > 0; };
+    }
 
     void PressEscape()
     {
@@ -128,7 +147,6 @@ protected:
     wxString StartLabel() const { return m_window->FindWindow(ID_BUTTON)->GetLabel(); }
 
     std::string m_top;
-    std::shared_ptr<std::atomic<bool>> m_release = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
 };
 

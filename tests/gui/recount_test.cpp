@@ -4,7 +4,7 @@
 #include "livescanfixture.h"
 
 // The rows of a level as they are while it is counted again, taken at the
-// first tick of the window's loop that finds them all shown.
+// first turn of the window's loop that finds them shown.
 struct Snapshot
 {
     bool taken = false;
@@ -33,14 +33,13 @@ protected:
         m_tree.File("top/music/new/z", 3 << 20);
     }
 
-    // Opens "music" while a tick of the loop takes the rows as they are
-    // shown during the count (`during` then runs, on that tick).
+    // Opens "music" while a turn of the loop takes the rows as they are
+    // shown during the count, the first turn they are (`during` then runs,
+    // on that turn).
     Snapshot OpenMusic(const std::function<void()>& during = nullptr)
     {
         Snapshot shot;
-        Ticker ticker([&](int) {
-            if (shot.taken || !m_window->Scanning() || List()->RowCount() < 5)
-                return;
+        When take([this] { return m_window->Scanning() && m_window->ShownFolder() != 0; }, [&] {
             shot.taken = true;
             for (long row = 0; row < List()->RowCount(); ++row)
             {
@@ -144,7 +143,7 @@ TEST_F(RecountTest, FirstVisitShowsEarlierFiguresAtOnceThenTheFreshOnesInPlace)
 // confirmed marked, the folder unscanned; opened again, it is counted.
 TEST_F(RecountTest, EscapeLeavesTheEarlierFiguresMarkedAndOpeningAgainCounts)
 {
-    SlowWalk(std::chrono::milliseconds(0), true);
+    GatedWalk(); // never let through: the count stays under way
     const Snapshot shot = OpenMusic([this] { PressEscape(); });
     ASSERT_TRUE(shot.taken);
     EXPECT_TRUE(m_window->ScanStopped());
@@ -182,7 +181,7 @@ TEST_F(RecountTest, EscapeLeavesTheEarlierFiguresMarkedAndOpeningAgainCounts)
 // reads "not counted".
 TEST_F(RecountTest, ARowCountedByItsOwnVisitIsFreshWhenGoneBackTo)
 {
-    SlowWalk(std::chrono::milliseconds(0), true);
+    GatedWalk(); // never let through: the count stays under way
     const Snapshot shot = OpenMusic([this] { Open(wxT("a")); });
     ASSERT_TRUE(shot.taken);
     NormalWalk();
@@ -240,7 +239,7 @@ TEST_F(RecountTest, TheRowMovedToDuringTheCountStaysCurrent)
 // ".." during the count stops it and goes back at once.
 TEST_F(RecountTest, GoingBackDuringTheCountGoesBack)
 {
-    SlowWalk(std::chrono::milliseconds(0), true);
+    GatedWalk(); // never let through: the count stays under way
     const Snapshot shot = OpenMusic([this] { Activate(0); });
     ASSERT_TRUE(shot.taken);
     wxTheApp->Yield(true); // what the ".." asked for, once the count has stopped
