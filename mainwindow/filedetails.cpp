@@ -163,6 +163,11 @@ FileDetailsBox::FileDetailsBox(wxWindow* parent, FileDetails& details)
         m_timer.Start(kTickMs);
 }
 
+wxString FileDetailsBox::Shown() const
+{
+    return m_text->GetLabelText();
+}
+
 void FileDetailsBox::OnTick(wxTimerEvent& WXUNUSED(event))
 {
     if (!m_details.Update())

@@ -65,6 +65,8 @@ class FileDetailsBox : public wxDialog
 {
 public:
     FileDetailsBox(wxWindow* parent, FileDetails& details);
+    // The text shown now.
+    wxString Shown() const;
 
 private:
     void OnTick(wxTimerEvent& event);

@@ -96,12 +96,25 @@ void FaultMount::Release() const
         std::fclose(file);
 }
 
+void FaultMount::Pause() const
+{
+    if (m_pid > 0)
+        kill(m_pid, SIGSTOP);
+}
+
+void FaultMount::Resume() const
+{
+    if (m_pid > 0)
+        kill(m_pid, SIGCONT);
+}
+
 FaultMount::~FaultMount()
 {
     if (m_pid > 0)
     {
         // The server answers what it holds as it ends; a detached unmount
         // then goes through whoever still has something open there.
+        Resume();
         kill(m_pid, SIGTERM);
         waitpid(m_pid, nullptr, 0);
     }

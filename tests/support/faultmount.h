@@ -34,6 +34,10 @@ public:
     const std::string& ReleaseFile() const { return m_release; }
     // Creates it: every hung request fails from now on.
     void Release() const;
+    // Stops the server as a machine that stopped answering does: every
+    // request waits, until Resume.
+    void Pause() const;
+    void Resume() const;
 
 private:
     std::string m_base; // a folder holding the mount point and the release file
