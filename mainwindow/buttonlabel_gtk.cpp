@@ -1,7 +1,8 @@
 // GTK makes a button's label widget anew for each label it is given
 // (gtk_button_set_label): the new one is drawn a frame later, and the
 // button shows no label in between. The text of the label widget there is
-// changed instead, and the toolkit keeps the label it reports.
+// changed instead, and the toolkit keeps the label it reports; a screen
+// reader, which keeps the button's name, is told that it changed.
 #include "mainwindow/buttonlabel.h"
 
 #include <wx/control.h>
@@ -20,4 +21,6 @@ void RelabelButton(wxControl& button, const wxString& label)
     }
     button.wxControl::SetLabel(label);
     gtk_label_set_text(GTK_LABEL(child), label.utf8_str());
+    if (AtkObject* accessible = gtk_widget_get_accessible(widget))
+        g_object_notify(G_OBJECT(accessible), "accessible-name");
 }

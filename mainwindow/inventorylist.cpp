@@ -2,16 +2,12 @@
 // model makes of the store (inventoryview.h).
 #include "mainwindow/mainwindow.h"
 
-#include "mainwindow/buttonlabel.h"
 #include "mainwindow/disktext.h"
 #include "mainwindow/listctrl/inventorylistctrl.h"
 #include "mainwindow/listctrl/listaccessibility.h"
-#include "mainwindow/scansession.h"
 
-#include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/filepicker.h>
-#include <wx/intl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/wupdlock.h>
@@ -135,21 +131,6 @@ void MainWindow::DrawShownLine()
     DrawLine(MakeLine(m_items, m_line, m_words), true);
 }
 
-void MainWindow::ApplyControls(const ControlsView& controls)
-{
-    if (auto* start = wxDynamicCast(FindWindow(ID_BUTTON), wxControl))
-        RelabelButton(*start, controls.startIsStop ? _("Stop") : _("Start"));
-    // What takes no input is disabled, so that it looks so and a screen
-    // reader hears it; the keys it had go to Stop.
-    wxWindow* focus = FindFocus();
-    const bool focusLeaves = !controls.fieldActs && focus &&
-                             (focus == m_hiddenCheckBox || m_dirPicker->IsDescendant(focus));
-    if (focusLeaves)
-        FindWindow(ID_BUTTON)->SetFocus();
-    m_dirPicker->Enable(controls.fieldActs);
-    m_hiddenCheckBox->Enable(controls.fieldActs);
-}
-
 // The summary line in the width it has: the path is shortened in the
 // middle, never the count and the total after it.
 void MainWindow::FitSummary()
@@ -219,7 +200,7 @@ void MainWindow::FocusRow(long row)
 void MainWindow::ShowInPicker(const wxString& path)
 {
     wxTextCtrl* field = m_dirPicker->GetTextCtrl();
-    if (m_session && field && field->GetValue() != m_session->FieldAtStart())
+    if (m_session && field && field->GetValue() != m_fieldAtScan)
         return;
     m_dirPicker->SetPath(path);
     if (field && field->GetValue() != path)

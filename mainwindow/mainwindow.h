@@ -250,6 +250,7 @@ private:
     Wording m_words;          // names and reasons as the window shows them
     wxString m_summaryPath;   // the summary line drawn: the folder's path, its tail
     wxString m_summaryTail;
+    wxString m_fieldAtScan;   // what the field held when the running scan began
 };
 
 #endif

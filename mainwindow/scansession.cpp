@@ -2,6 +2,7 @@
 // the commands that act on the scan meanwhile.
 #include "mainwindow/scansession.h"
 
+#include "mainwindow/buttonlabel.h"
 #include "mainwindow/disktext.h"
 #include "mainwindow/listctrl/inventorylistctrl.h"
 #include "mainwindow/scanstages.h"
@@ -12,6 +13,7 @@
 #include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/filepicker.h>
+#include <wx/intl.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -90,7 +92,7 @@ MainWindow::ScanSession::ScanSession(MainWindow& window, ItemId folderId)
     // The first progress when the folder has taken a while to open.
     m_lastProgress = m_began - kProgressEvery + kOpeningQuiet;
     if (wxTextCtrl* field = m_window.m_dirPicker->GetTextCtrl())
-        m_fieldAtStart = field->GetValue();
+        m_window.m_fieldAtScan = field->GetValue();
     m_window.m_session = this;
     m_window.ApplyControls(Controls(m_scan.Doing()));
     m_window.m_listCtrl->NameFit().BeginAhead();
@@ -304,4 +306,24 @@ void MainWindow::ScanSession::ShowProgress()
     m_wholeShown = progress.whole;
     m_window.DrawLine(MakeProgressLine(m_window.m_items, m_folderId, progress, m_window.m_words),
                       false);
+}
+
+void MainWindow::ApplyControls(const ControlsView& controls)
+{
+    if (auto* start = wxDynamicCast(FindWindow(ID_BUTTON), wxControl))
+    {
+        RelabelButton(*start, controls.startIsStop ? _("Stop") : _("Start"));
+        if (ShowToolTips())
+            start->SetToolTip(controls.startIsStop ? _("Stop the count (Escape)")
+                                                   : _("Display inventory for selected folder"));
+    }
+    // What takes no input is disabled, so that it looks so and a screen
+    // reader hears it; the keys it had go to Stop.
+    wxWindow* focus = FindFocus();
+    const bool focusLeaves = !controls.fieldActs && focus &&
+                             (focus == m_hiddenCheckBox || m_dirPicker->IsDescendant(focus));
+    if (focusLeaves)
+        FindWindow(ID_BUTTON)->SetFocus();
+    m_dirPicker->Enable(controls.fieldActs);
+    m_hiddenCheckBox->Enable(controls.fieldActs);
 }

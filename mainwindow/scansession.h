@@ -58,9 +58,6 @@ public:
     // Stops, and does `then` once Run has returned and the window's
     // handler that ran the scan has too.
     void StopThen(std::function<void()> then);
-    // What the field held when the scan began: the window puts no path in
-    // it where the user has changed it since.
-    const wxString& FieldAtStart() const { return m_fieldAtStart; }
 
 private:
     class InputFilter;
@@ -100,7 +97,6 @@ private:
     std::size_t m_namesSeen = 0;          // taken in all
     int m_endCode = 0; // the modal code to end with, once stopped
     std::size_t m_wholeShown = 0; // subfolders whole, as the line last said
-    wxString m_fieldAtStart;
     std::function<void()> m_then; // to do once the session has ended
     std::chrono::steady_clock::time_point m_began;
     std::chrono::steady_clock::time_point m_lastTurn;     // of the event loop

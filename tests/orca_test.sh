@@ -118,6 +118,10 @@ expect_said() {
         fail "$what: Orca said '$(tr '\n' '|' < "$work/step$step")', not '$(tr '\n' '|' <<< "$expected")'"
     fi
 }
+# Enter in the field moves the keys to Stop while the field is disabled;
+# the reader may say so before the Start is done.
+sed -i '1{/^Stop push button\.$/d}' "$work/step0"
+sed -i '1{/^Stop the count (Escape)\.$/d}' "$work/step0"
 expect_said 0 "Start says the folder, its items and total, then the first row" \
     "docs, 3 items, 23.85 MB total." "table with 3 rows 2 columns" \
     "Photos, 19.07 MB." "folder, Folder < 1GB."

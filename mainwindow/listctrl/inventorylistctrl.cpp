@@ -23,12 +23,24 @@ const int kNarrowestName = 80;
 // The Size column's width, at 96 DPI.
 const int kSizeColumn = 150;
 
+// The list's rows as the Name column's fit measures them.
+NamedRows NameRowsOf(InventoryListCtrl& list)
+{
+    NamedRows rows;
+    rows.rowCount = [&list] { return list.RowCount(); };
+    rows.nameOf = [&list](long row) { return list.RowName(row); };
+    rows.bytesOf = [&list](long row) { return list.RowNameBytes(row); };
+    rows.indent = [&list] { return list.NameIndent(); };
+    rows.window = &list;
+    return rows;
+}
+
 } // namespace
 
 InventoryListCtrl::InventoryListCtrl(wxWindow* parent, wxWindowID id,
                                      const wxPoint& pos, const wxSize& size,
                                      long style)
-    : wxListCtrl(parent, id, pos, size, style | wxLC_VIRTUAL), m_fit(*this)
+    : wxListCtrl(parent, id, pos, size, style | wxLC_VIRTUAL), m_fit(NameRowsOf(*this))
 {
     Bind(wxEVT_SIZE, &InventoryListCtrl::OnSize, this);
     // The generic control's rows take the pointer in a window of their own.

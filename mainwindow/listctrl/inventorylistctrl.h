@@ -21,7 +21,7 @@
 #include <functional>
 #include <vector>
 
-class InventoryListCtrl : public wxListCtrl, public NamedRows
+class InventoryListCtrl : public wxListCtrl
 {
 public:
     InventoryListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
@@ -51,10 +51,10 @@ public:
     // The folder whose level is shown, or -1.
     ItemId Level() const { return m_level; }
 
-    long RowCount() const override { return m_rows; }
+    long RowCount() const { return m_rows; }
     // What the row shows, as the model makes it.
     RowView View(long row) const;
-    wxString RowName(long row) const override;
+    wxString RowName(long row) const;
     wxString RowSize(long row) const;
     int RowImage(long row) const;
     wxColour RowColour(long row) const;
@@ -70,10 +70,9 @@ public:
 
     // The bytes of the name of `row` where the sources have them at hand;
     // null for the ".." row and where they are not.
-    const char* RowNameBytes(long row) const override;
+    const char* RowNameBytes(long row) const;
     // The room each row's icon takes before its name.
-    int NameIndent() const override;
-    wxWindow* MeasuringWindow() override { return this; }
+    int NameIndent() const;
     // The height the list takes to show `rows` rows under its header, with
     // its border: what a display too small for the whole window leaves it.
     int HeightForRows(int rows) const;

@@ -4,6 +4,8 @@
 
 #include <wx/window.h>
 
+#include <utility>
+
 namespace
 {
 
@@ -20,7 +22,7 @@ NameColumnFit::Span NameColumnFit::NewSpan()
     return span;
 }
 
-NameColumnFit::NameColumnFit(NamedRows& rows) : m_rows(rows)
+NameColumnFit::NameColumnFit(NamedRows rows) : m_rows(std::move(rows))
 {
     StartLevel();
     BeginAhead();
@@ -85,8 +87,8 @@ void NameColumnFit::Measure(Span& span, std::size_t count, const Take& take, con
 {
     if (count == 0)
         return;
-    const int icon = m_rows.NameIndent();
-    wxWindow* window = m_rows.MeasuringWindow();
+    const int icon = m_rows.indent();
+    wxWindow* window = m_rows.window;
     TextMeasure measure(window, window->GetFont());
     m_widths.UseFont(window->GetFont());
     for (std::size_t i = 0; i < count; ++i)
@@ -110,7 +112,7 @@ void NameColumnFit::MeasureAhead(const char* const* names, std::size_t count,
 
 void NameColumnFit::MeasureNewRows()
 {
-    const std::size_t rows = static_cast<std::size_t>(m_rows.RowCount());
+    const std::size_t rows = static_cast<std::size_t>(m_rows.rowCount());
     if (m_allAhead)
     {
         m_measured = rows; // every name of the level was measured ahead
@@ -121,11 +123,11 @@ void NameColumnFit::MeasureNewRows()
         m_shown, rows - first,
         [&](TextMeasure& measure, std::size_t i) {
             const long row = static_cast<long>(first + i);
-            const char* bytes = m_rows.RowNameBytes(row);
+            const char* bytes = m_rows.bytesOf(row);
             if (!bytes || !m_widths.Take(measure, bytes))
-                m_widths.Take(measure, m_rows.RowName(row));
+                m_widths.Take(measure, m_rows.nameOf(row));
         },
-        [&](std::size_t i) { return m_rows.RowName(static_cast<long>(first + i)); });
+        [&](std::size_t i) { return m_rows.nameOf(static_cast<long>(first + i)); });
     m_measured = rows;
 }
 
@@ -138,7 +140,7 @@ bool NameColumnFit::Recall(std::uint64_t memo)
 {
     if (static_cast<std::uint32_t>(memo >> 32) != m_font)
         return false;
-    m_measured = static_cast<std::size_t>(m_rows.RowCount());
+    m_measured = static_cast<std::size_t>(m_rows.rowCount());
     m_shown.widest = static_cast<int>(static_cast<std::uint32_t>(memo));
     m_shown.restBound = 0;
     m_shown.layoutsLeft = 0;

@@ -20,27 +20,26 @@
 class TextMeasure;
 class wxWindow;
 
-// The rows whose names are measured: the list's, as it shows them.
-class NamedRows
+// The rows whose names are measured: the list's, as it shows them. The
+// list hands its own ways to them over, so that the fit knows nothing of
+// the list.
+struct NamedRows
 {
-public:
-    virtual long RowCount() const = 0;
-    // The name as shown, and its bytes where they are at hand (null else).
-    virtual wxString RowName(long row) const = 0;
-    virtual const char* RowNameBytes(long row) const = 0;
+    std::function<long()> rowCount;
+    // The name of a row as shown, and its bytes where they are at hand
+    // (null else).
+    std::function<wxString(long row)> nameOf;
+    std::function<const char*(long row)> bytesOf;
     // The room each row's icon takes before its name.
-    virtual int NameIndent() const = 0;
+    std::function<int()> indent;
     // The window the names are drawn in, in its font.
-    virtual wxWindow* MeasuringWindow() = 0;
-
-protected:
-    ~NamedRows() = default;
+    wxWindow* window = nullptr;
 };
 
 class NameColumnFit
 {
 public:
-    explicit NameColumnFit(NamedRows& rows);
+    explicit NameColumnFit(NamedRows rows);
 
     // The list shows another level: nothing of its rows is measured.
     void StartLevel();
@@ -93,7 +92,7 @@ private:
     template <typename Text>
     void Weigh(Span& span, TextMeasure& measure, int icon, const Text& text);
 
-    NamedRows& m_rows;
+    NamedRows m_rows;
     NameWidths m_widths;
     Span m_shown;              // of the level shown
     std::size_t m_measured = 0; // its rows measured, or taken as measured
