@@ -102,9 +102,19 @@ void MainWindow::ShowFolder(ItemId folderId, long rows, const LineView& line, It
     ShowInPicker(ItemPath(folderId));
     if (folder->children.Holds(current))
         FocusRow(current - folder->children[0] + (m_listCtrl->OwnRow(0) ? 1 : 0));
-    // Painted now, rows and all: left to the next frame, the rows' window
-    // is drawn once with its background alone first.
-    m_listCtrl->Update();
+    PaintNow();
+}
+
+void MainWindow::PaintNow()
+{
+    // The list laid out first, as it is when the window idles, without
+    // being painted: painted before its layout, the generic list shows its
+    // background alone (a blank list between two levels). Then the whole
+    // window is painted at once, so that no frame shows the rows of one
+    // folder under the line of another, or a count's rows under a line
+    // that counts fewer.
+    static_cast<wxWindow*>(m_listCtrl)->OnInternalIdle();
+    Update();
 }
 
 void MainWindow::DrawLine(const LineView& line, bool nameTable)

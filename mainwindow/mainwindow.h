@@ -179,6 +179,9 @@ private:
     // measured ahead where `measuredAhead`, else measured from its rows.
     void ShowFolder(ItemId folder, long rows, const LineView& line, ItemId current,
                     bool measuredAhead);
+    // Paints the window now, its list laid out first: the rows and the line
+    // in one paint.
+    void PaintNow();
     // Draws `line` under the list; where `nameTable`, a screen reader's
     // table of the rows is named as it says.
     void DrawLine(const LineView& line, bool nameTable);

@@ -81,7 +81,7 @@ void MainWindow::ShowCounted(ItemId folderId)
     m_items.SetViewMemo(folderId, m_listCtrl->NameFit().Memo());
     if (!m_listCtrl->HasKeyFocus())
         FocusFirstRow();
-    m_listCtrl->Update();
+    PaintNow();
 }
 
 // The folder could not be opened: a box says why. A Start shows nothing

@@ -151,13 +151,14 @@ ScanOutcome MainWindow::ScanSession::Run()
         if (step.finished)
             return m_scan.Outcome();
         if (!step.Idle())
+        {
             Draw(step);
-        // The line moves with the rows: in the frame a subfolder's total is
-        // whole, it says so.
+            continue;
+        }
+        // A total whole that shows in no row yet (a first count shows its
+        // rows in the level's order) is said all the same.
         if (m_scan.Shown() && m_scan.Progress().whole != m_wholeShown)
             ShowProgress();
-        if (!step.Idle())
-            continue;
         // Waiting on the walk: the names read so far are measured, and the
         // store's room made, meanwhile.
         if (!m_scan.Listed() && (MeasureNamesRead() || PrepareItems()))
@@ -185,6 +186,12 @@ void MainWindow::ScanSession::Draw(const LevelStep& step)
     else if (m_scan.Shown())
         AddRows(step);
     RefreshChanged(step);
+    // The line moves with the rows: in the frame a subfolder's total is
+    // whole, it says so.
+    if (m_scan.Shown() && m_scan.Progress().whole != m_wholeShown)
+        ShowProgress();
+    if (!step.showLevel && m_scan.Shown() && (step.rowsAdded > 0 || !step.changed.empty()))
+        RepaintIfDue();
 }
 
 void MainWindow::ScanSession::ShowLevel()
@@ -211,7 +218,6 @@ void MainWindow::ScanSession::AddRows(const LevelStep& step)
         m_window.m_listCtrl->AddRows(static_cast<long>(step.rowsAdded));
     }
     MeasureNewRows();
-    RepaintIfDue();
 }
 
 void MainWindow::ScanSession::RefreshChanged(const LevelStep& step)
@@ -223,7 +229,6 @@ void MainWindow::ScanSession::RefreshChanged(const LevelStep& step)
     for (const std::size_t i : step.changed)
         m_window.DisplayItem(static_cast<unsigned>(first + static_cast<long>(i)),
                              *m_window.m_items.Find(rows[i]), rows[i]);
-    RepaintIfDue();
 }
 
 bool MainWindow::ScanSession::MeasureNamesRead()
@@ -272,8 +277,9 @@ void MainWindow::ScanSession::RepaintIfDue()
         StageClock clock(&ScanStages::fit);
         m_window.m_listCtrl->FitColumns();
     }
+    // The rows with the line that counts them, in one paint.
     StageClock clock(&ScanStages::paint);
-    m_window.m_listCtrl->Update();
+    m_window.PaintNow();
 }
 
 bool MainWindow::ScanSession::Breathe()

@@ -1,6 +1,7 @@
 // What the window shows of the store, without a display: a row for each
 // state of its figure, and a stopped count's lower bound read the same in
 // every level above until a count makes it whole.
+#include "core/text/pathtext.h"
 #include "model/inventoryview.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,15 @@ Item Folder(const char* name, std::uint64_t size, Figure figure = Figure::Fresh)
     item.size = size;
     item.figure = figure;
     return item;
+}
+
+// "/top", "/top/music", in the platform's separators.
+std::string Path(std::initializer_list<const char*> names)
+{
+    std::string path;
+    for (const char* name : names)
+        path += std::string(1, vorlund::kPathSeparator) + name;
+    return path;
 }
 
 // A level of `folder` listed with `rows`, ended with `outcome`.
@@ -122,7 +132,7 @@ TEST(InventoryViewTest, ARowShowsItsFigureAndWhatItsMarkMeans)
 TEST(InventoryViewTest, AStoppedCountsLowerBoundReadsTheSameOnTheWayUp)
 {
     ItemStore store;
-    store.StartAt("/top");
+    store.StartAt(Path({"top"}));
     Visit(store, 0, {Folder("music", 5 << 20), Folder("docs", 1 << 20)}, ScanOutcome::Done);
     const ItemId music = 1;
     Visit(store, music, {Folder("deep", 5 << 20)}, ScanOutcome::Done);
@@ -163,7 +173,7 @@ TEST(InventoryViewTest, AStoppedCountsLowerBoundReadsTheSameOnTheWayUp)
 TEST(InventoryViewTest, TheProgressLineTellsWhatIsCounted)
 {
     ItemStore store;
-    store.StartAt("/top");
+    store.StartAt(Path({"top"}));
     Visit(store, 0, {Folder("music", 5 << 20)}, ScanOutcome::Done);
     const auto tail = [&](Activity doing, std::size_t whole, const char* reading, bool listed = true) {
         LevelProgress progress;
@@ -178,10 +188,11 @@ TEST(InventoryViewTest, TheProgressLineTellsWhatIsCounted)
                                                progress, Plain());
         return line.path + line.tail;
     };
-    EXPECT_EQ(tail(Activity::Starting, 0, "", false), "/top: reading, 1234 items, 3.00 MB so far");
+    const std::string top = Path({"top"}), music = Path({"top", "music"});
+    EXPECT_EQ(tail(Activity::Starting, 0, "", false), top + ": reading, 1234 items, 3.00 MB so far");
     EXPECT_EQ(tail(Activity::Starting, 2, ""),
-              "/top: counting, 2 of 6 folders whole, 1234 items, 3.00 MB so far");
+              top + ": counting, 2 of 6 folders whole, 1234 items, 3.00 MB so far");
     EXPECT_EQ(tail(Activity::Recounting, 5, "cache-5"),
-              "/top/music: re-counting cache-5, 5 of 6 folders whole, 1234 items, 3.00 MB so far");
-    EXPECT_EQ(tail(Activity::Opening, 0, "", false), "Opening /top/music: 1234 items read");
+              music + ": re-counting cache-5, 5 of 6 folders whole, 1234 items, 3.00 MB so far");
+    EXPECT_EQ(tail(Activity::Opening, 0, "", false), "Opening " + music + ": 1234 items read");
 }
