@@ -288,14 +288,16 @@ long LargestSubfolder(MainWindow* window)
 }
 
 // Opens the row `row` (a folder not yet opened) and times it: the ticks of
-// the window's loop see the rows come, and the first that finds them all,
-// none of them still counting, is when they were all there.
+// the window's loop see the rows come, and the first that finds the
+// folder's level shown with them all, none of them still counting, is when
+// they were all there.
 Visit FirstVisit(MainWindow* window, long row)
 {
     InventoryListCtrl* list = window->ListCtrl();
     struct Seen
     {
         double at;
+        ItemId level;
         long rows;
         bool counting;
     };
@@ -307,7 +309,7 @@ Visit FirstVisit(MainWindow* window, long row)
             counting = list->RowSize(r).StartsWith(wxT("counting"));
         seen.push_back({std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
                             .count(),
-                        list->RowCount(), counting});
+                        list->Level(), list->RowCount(), counting});
     });
     Visit visit;
     visit.end = Seconds([&] {
@@ -318,7 +320,7 @@ Visit FirstVisit(MainWindow* window, long row)
     visit.hold = watch.longest;
     visit.rows = visit.end;
     for (const Seen& at : seen)
-        if (at.rows == list->RowCount() && !at.counting)
+        if (at.level == list->Level() && at.rows == list->RowCount() && !at.counting)
         {
             visit.rows = std::min(visit.rows, at.at);
             break;

@@ -248,7 +248,7 @@ LineView MakeProgressLine(const ItemStore& items, ItemId folder, const LevelProg
         line.path = path;
         line.tail = ": reading, " + counted;
     }
-    else if (progress.whole < progress.subfolders)
+    else if (progress.whole < progress.subfolders || progress.activity == Activity::Recounting)
     {
         // How many subfolders are whole, moving as each is; a folder is
         // named only while it is the one being read.

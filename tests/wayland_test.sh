@@ -5,8 +5,9 @@
 # standard keymap (WLKEYS). On a display of 640 x 450 logical pixels (1280
 # x 900 at scale 2): a path typed and Enter to Start, Enter on a folder,
 # BackSpace, Enter on a file and Return to close its box, and Escape during
-# a long scan (SLOW_PROGRAM, every folder read slowed). Then the window's
-# fit (GUI_TESTS' ScreenFit) at 640 x 450 and 640 x 870, light and dark.
+# a long scan (SLOW_PROGRAM, every folder read slowed). Then what the window
+# shows at every turn of its loop (GUI_TESTS' WholeLevel), and its fit
+# (GUI_TESTS' ScreenFit) at 640 x 450 and 640 x 870, light and dark.
 # Screenshots of each step in SCREENSHOTS. sway refuses to run as root:
 # as root it runs as the user nobody. Says Skipped only where no
 # compositor can start.
@@ -174,7 +175,18 @@ kill "$pid" 2> /dev/null
 wait "$pid" 2> /dev/null
 unset VORLUND_TEST_FOLDER_DELAY_MS
 
-# 6. The window's fit, from its controls' rectangles, on small displays.
+# 6. The window at every turn of its loop through a first visit, going
+# back and a second visit (a share that answers late, a folder of many
+# files): one level whole, the field and the line naming it; File Details
+# on a share that stopped answering opens and closes at once.
+if "$gui_tests" --gtest_filter='WholeLevel*' > "$work/whole.log" 2>&1; then
+    pass "every turn shows one level whole, under Wayland too"
+else
+    fail "every turn shows one level whole, under Wayland too"
+    grep -v '^\[ *\(RUN\|OK\) ' "$work/whole.log" | head -n 20
+fi
+
+# 7. The window's fit, from its controls' rectangles, on small displays.
 for screen in 1280x900x2 1280x900x2-dark 640x870x1 640x870x1-dark; do
     size=${screen%%-*}
     swaymsg output HEADLESS-1 resolution "${size%x*}" scale "${size##*x}" > /dev/null

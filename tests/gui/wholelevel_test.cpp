@@ -150,7 +150,7 @@ TEST_F(WholeLevelTest, FileDetailsOnAShareThatStoppedAnsweringHoldsNothing)
         wxString shown;
         const auto box = [] {
             for (wxWindow* window : wxTopLevelWindows)
-                if (auto* details = wxDynamicCast(window, FileDetailsBox))
+                if (auto* details = dynamic_cast<FileDetailsBox*>(window))
                     if (details->IsModal())
                         return details;
             return static_cast<FileDetailsBox*>(nullptr);
