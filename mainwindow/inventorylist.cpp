@@ -80,7 +80,7 @@ void MainWindow::SetListSources()
 }
 
 void MainWindow::ShowFolder(ItemId folderId, long rows, const LineView& line, ItemId current,
-                            bool measuredAhead)
+                            bool measuredAhead, bool takeKeys)
 {
     const Item* folder = m_items.Find(folderId);
     if (!folder)
@@ -102,6 +102,8 @@ void MainWindow::ShowFolder(ItemId folderId, long rows, const LineView& line, It
     ShowInPicker(ItemPath(folderId));
     if (folder->children.Holds(current))
         FocusRow(current - folder->children[0] + (m_listCtrl->OwnRow(0) ? 1 : 0));
+    else if (takeKeys)
+        FocusFirstRow();
     PaintNow();
 }
 
@@ -165,10 +167,8 @@ void MainWindow::DisplayList(long folderId, ItemId current)
     m_line = LineSubject();
     m_line.folder = id;
     ShowFolder(id, static_cast<long>(folder->children.size()), MakeLine(m_items, m_line, m_words),
-               current, false);
+               current, false, true);
     m_items.SetViewMemo(id, m_listCtrl->NameFit().Memo());
-    if (!folder->children.Holds(current))
-        FocusFirstRow();
 }
 
 bool MainWindow::GoBack()

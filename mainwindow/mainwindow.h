@@ -174,11 +174,12 @@ private:
     void PrepareList();
     // Shows the level of `folder`, its first `rows` rows, with the line
     // `line` and its path in the field, all three in one frame; the row of
-    // `current`, one of its children, becomes the current row (else the
-    // first). Its names' width is the one kept for it, else the one
-    // measured ahead where `measuredAhead`, else measured from its rows.
+    // `current`, one of its children, becomes the current row, or else,
+    // where `takeKeys`, the first, the keys in the rows. Its names' width
+    // is the one kept for it, else the one measured ahead where
+    // `measuredAhead`, else measured from its rows.
     void ShowFolder(ItemId folder, long rows, const LineView& line, ItemId current,
-                    bool measuredAhead);
+                    bool measuredAhead, bool takeKeys);
     // Paints the window now, its list laid out first: the rows and the line
     // in one paint.
     void PaintNow();

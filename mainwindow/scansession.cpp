@@ -200,13 +200,11 @@ void MainWindow::ScanSession::ShowLevel()
     m_lastProgress = Clock::now();
     const LevelProgress progress = m_scan.Progress();
     m_wholeShown = progress.whole;
-    m_window.ShowFolder(m_folderId, static_cast<long>(folder.children.size()),
-                        MakeProgressLine(m_window.m_items, m_folderId, progress, m_window.m_words),
-                        -1, m_scan.Listed());
     // A level below the starting folder takes the keys as it is shown;
     // during a Start they stay where they were (on Stop, say).
-    if (m_scan.Doing() != Activity::Starting)
-        m_window.FocusFirstRow();
+    m_window.ShowFolder(m_folderId, static_cast<long>(folder.children.size()),
+                        MakeProgressLine(m_window.m_items, m_folderId, progress, m_window.m_words),
+                        -1, m_scan.Listed(), m_scan.Doing() != Activity::Starting);
 }
 
 void MainWindow::ScanSession::AddRows(const LevelStep& step)
