@@ -1,6 +1,7 @@
 #include "core/walk/folderscan.h"
 
 #include "core/text/pathtext.h"
+#include "core/walk/foldertotal_internal.h"
 #include "core/walk/walkpool.h"
 
 #include <atomic>
@@ -109,6 +110,10 @@ void FolderScan::Run(std::shared_ptr<State> state)
 
 bool FolderScan::List(State& state)
 {
+#ifdef VORLUND_WALK_TEST_HOOKS
+    if (testhooks::beforeListing)
+        testhooks::beforeListing(state.path);
+#endif
     FolderListing listing = ListFolder(state.path, &state.control, &state.feed);
     if (listing.stopped || state.control.Stopped())
     {

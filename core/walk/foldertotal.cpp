@@ -15,6 +15,7 @@ namespace testhooks
 {
 std::function<void(int)> afterFolderRead;
 std::function<unsigned long(const std::string&)> failFolderRead;
+std::function<void(const std::string&)> beforeListing;
 }
 #endif
 

@@ -66,6 +66,9 @@ extern std::function<void(int folder)> afterFolderRead;
 // access denied (Wine grants every access), a share that dropped, an I/O
 // error, a folder gone.
 extern std::function<unsigned long(const std::string& folder)> failFolderRead;
+// Called by the scan of a level (folderscan.h) before it lists its folder,
+// on the scan's thread, with the folder's path. Set it between scans.
+extern std::function<void(const std::string& folder)> beforeListing;
 } // namespace testhooks
 #endif
 

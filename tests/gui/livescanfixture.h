@@ -37,6 +37,7 @@ protected:
         m_gate->Open();
         ASSERT_TRUE(vorlund::FolderScan::WaitForThreads(0, std::chrono::seconds(10)));
         vorlund::testhooks::afterFolderRead = nullptr;
+        vorlund::testhooks::beforeListing = nullptr;
         m_gate = std::make_shared<Gate>();
     }
 
@@ -90,6 +91,14 @@ protected:
     {
         auto gate = m_gate;
         vorlund::testhooks::afterFolderRead = [gate](int) { gate->Pass(); };
+    }
+
+    // Every listing of a level's folder waits at the gate too, as on a
+    // share slow to answer.
+    void GatedListing()
+    {
+        auto gate = m_gate;
+        vorlund::testhooks::beforeListing = [gate](const std::string&) { gate->Pass(); };
     }
 
     // Runs `act` once, at the first turn of the window's loop at which

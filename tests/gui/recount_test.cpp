@@ -247,3 +247,39 @@ TEST_F(RecountTest, GoingBackDuringTheCountGoesBack)
     EXPECT_EQ(List()->RowName(List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED)),
               wxT("music"));
 }
+
+// While a folder is being opened (its listing held, as on a slow share)
+// the level above stays shown, whole, and the line says which folder is
+// being opened; Enter on another of its rows gives the visit up and opens
+// that row.
+TEST_F(RecountTest, WhileAFolderOpensTheLevelAboveStaysAndActs)
+{
+    GatedListing();
+    const std::vector<wxString> top = Names();
+    std::vector<wxString> shown;
+    wxString line;
+    ItemId shownFolder = -1;
+    When enter(
+        [this] { return WalkHeld()() && Summary().StartsWith(wxT("Opening ")); },
+        [&] {
+            shown = Names();
+            line = Summary();
+            shownFolder = m_window->ShownFolder();
+            const long d3 = List()->FindRow(wxT("d3"));
+            List()->SetItemState(d3, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED,
+                                 wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+            PressEnter();
+            m_gate->Open();
+        });
+    const ItemId music = List()->RowData(List()->FindRow(wxT("music")));
+    Open(wxT("music"));
+    ASSERT_TRUE(enter.Done());
+    wxTheApp->Yield(true); // d3 is opened once music's visit has been given up
+    EXPECT_EQ(shownFolder, 0);
+    EXPECT_EQ(shown, top);
+    EXPECT_EQ(line, wxT("Opening ") + wxString::FromUTF8(m_tree.Path("top/music")) + wxT("\u2026"));
+    EXPECT_EQ(ItemAt(music).level, Level::NotListed);
+    ASSERT_EQ(FromDisk(ItemAt(m_window->ShownFolder()).name), wxT("d3"));
+    EXPECT_TRUE(ItemAt(m_window->ShownFolder()).scanned());
+    EXPECT_EQ(Picker(), wxString::FromUTF8(m_tree.Path("top/d3")));
+}
