@@ -107,7 +107,8 @@ public:
     long GetContent(const wxString& path, long parentId, long id);
     // Whether a scan is running (GetContent is on the stack).
     bool Scanning() const { return m_session != nullptr; }
-    // What the running scan is doing; which controls act.
+    // What the running scan is doing (while Scanning); which controls act
+    // now, with a scan or without.
     Activity Doing() const;
     ControlsView ControlsNow() const;
     // Whether the last scan was stopped before its end.
