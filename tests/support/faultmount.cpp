@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -67,11 +68,17 @@ FaultMount::FaultMount(const std::string& source, const std::vector<std::string>
     for (std::string& word : words)
         argv.push_back(&word[0]);
     argv.push_back(nullptr);
+    const pid_t test = getpid();
     m_pid = fork();
     if (m_pid == 0)
     {
-        // Nothing of the test's output stays open in the server, which may
-        // outlive a test that crashed.
+        // The server ends with the test: one left behind, paused or holding
+        // requests, would hold whatever else touches its mount point (a
+        // listing of the mounts, a later test) for good.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != test)
+            _exit(127);
+        // Nothing of the test's output stays open in the server.
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
