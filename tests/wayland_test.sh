@@ -179,11 +179,19 @@ unset VORLUND_TEST_FOLDER_DELAY_MS
 # back and a second visit (a share that answers late, a folder of many
 # files): one level whole, the field and the line naming it; File Details
 # on a share that stopped answering opens and closes at once.
-if "$gui_tests" --gtest_filter='WholeLevel*' > "$work/whole.log" 2>&1; then
+# Bounded: where it does not end, where each of its threads stands is
+# printed before it is ended.
+"$gui_tests" --gtest_filter='WholeLevel*' > "$work/whole.log" 2>&1 &
+gui_pid=$!
+if wait_until 150 bash -c "! kill -0 $gui_pid 2> /dev/null" && wait "$gui_pid"; then
     pass "every turn shows one level whole, under Wayland too"
 else
     fail "every turn shows one level whole, under Wayland too"
-    grep -v '^\[ *\(RUN\|OK\) ' "$work/whole.log" | head -n 20
+    if kill -0 "$gui_pid" 2> /dev/null; then
+        gdb -p "$gui_pid" -batch -ex 'thread apply all bt 20' 2>&1 | grep '^#\|^Thread' | head -n 80
+        kill -9 "$gui_pid"
+    fi
+    grep -v '^\[ *OK \]' "$work/whole.log" | tail -n 20
 fi
 
 # 7. The window's fit, from its controls' rectangles, on small displays.
