@@ -257,8 +257,11 @@ LineView MakeProgressLine(const ItemStore& items, ItemId folder, const LevelProg
         if (!progress.reading.empty())
             doing += " " + (words.shown ? words.shown(progress.reading) : progress.reading);
         line.path = path;
-        line.tail = ": " + doing + ", " + Number(progress.whole) + " of " +
-                    Number(progress.subfolders) + " folders whole, " + counted;
+        line.tail = ": " + doing + ", ";
+        if (progress.subfolders > 0) // a level of files alone has no folder to be whole
+            line.tail += Number(progress.whole) + " of " + Number(progress.subfolders) +
+                         " folders whole, ";
+        line.tail += counted;
     }
     else
     {

@@ -175,11 +175,12 @@ TEST(InventoryViewTest, TheProgressLineTellsWhatIsCounted)
     ItemStore store;
     store.StartAt(Path({"top"}));
     Visit(store, 0, {Folder("music", 5 << 20)}, ScanOutcome::Done);
-    const auto tail = [&](Activity doing, std::size_t whole, const char* reading, bool listed = true) {
+    const auto tail = [&](Activity doing, std::size_t whole, const char* reading, bool listed = true,
+                          std::size_t subfolders = 6) {
         LevelProgress progress;
         progress.activity = doing;
         progress.listed = listed;
-        progress.subfolders = 6;
+        progress.subfolders = subfolders;
         progress.whole = whole;
         progress.reading = reading;
         progress.items = 1234;
@@ -195,4 +196,6 @@ TEST(InventoryViewTest, TheProgressLineTellsWhatIsCounted)
     EXPECT_EQ(tail(Activity::Recounting, 5, "cache-5"),
               music + ": re-counting cache-5, 5 of 6 folders whole, 1234 items, 3.00 MB so far");
     EXPECT_EQ(tail(Activity::Opening, 0, "", false), "Opening " + music + ": 1234 items read");
+    EXPECT_EQ(tail(Activity::Recounting, 0, "", true, 0),
+              music + ": re-counting, 1234 items, 3.00 MB so far");
 }
