@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
@@ -35,6 +36,24 @@ bool IsMountPoint(const std::string& path)
     }
     std::fclose(mounts);
     return found;
+}
+
+// Waits for the server told to end; one that has not ended within 10 s is
+// killed, and said to be, rather than holding the test for good.
+void EndServer(pid_t pid)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid, nullptr, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            std::fprintf(stderr, "faultfs did not end on SIGTERM; killed\n");
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 } // namespace
@@ -105,8 +124,15 @@ void FaultMount::Release() const
 
 void FaultMount::Pause() const
 {
-    if (m_pid > 0)
-        kill(m_pid, SIGSTOP);
+    if (m_pid <= 0 || kill(m_pid, SIGSTOP) != 0)
+        return;
+    // The stop reaches the server's threads one by one; a request made
+    // before the last of them has stopped may still be answered. The
+    // parent hears of the stop once every thread has.
+    int status = 0;
+    while (waitpid(m_pid, &status, WUNTRACED) == -1 && errno == EINTR)
+    {
+    }
 }
 
 void FaultMount::Resume() const
@@ -123,7 +149,7 @@ FaultMount::~FaultMount()
         // then goes through whoever still has something open there.
         Resume();
         kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
+        EndServer(m_pid);
     }
     if (m_mounted && IsMountPoint(m_root) && umount2(m_root.c_str(), MNT_DETACH) != 0)
     {

@@ -35,7 +35,7 @@ public:
     // Creates it: every hung request fails from now on.
     void Release() const;
     // Stops the server as a machine that stopped answering does: every
-    // request waits, until Resume.
+    // request made after it returns waits, until Resume.
     void Pause() const;
     void Resume() const;
 

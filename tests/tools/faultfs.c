@@ -768,8 +768,20 @@ int main(int argc, char** argv)
     pthread_condattr_init(&clock);
     pthread_condattr_setclock(&clock, CLOCK_MONOTONIC);
     pthread_cond_init(&g_answersAdded, &clock);
+    /* The signals that end the server go to the thread that waits for the
+     * session's end, as libfuse keeps them from its own threads: taken by
+     * the answering thread, which waits on a condition, they would end
+     * nothing (the way a SIGTERM right after a SIGCONT goes). */
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGHUP);
+    sigaddset(&ending, SIGQUIT);
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
     pthread_t answers;
     pthread_create(&answers, NULL, AnswerLoop, NULL);
+    pthread_sigmask(SIG_SETMASK, &before, NULL);
     /* Requests are answered without waiting: a few threads read them. */
     struct fuse_loop_config* config = fuse_loop_cfg_create();
     fuse_loop_cfg_set_max_threads(config, 8);
