@@ -10,7 +10,7 @@ packages=(cmake g++ make pkg-config libwxgtk3.2-dev libgtk-3-dev libgtest-dev
           speech-dispatcher-espeak-ng libfuse3-dev fuse3
           fonts-urw-base35 fonts-freefont-ttf fonts-wqy-microhei fonts-lohit-deva
           fonts-tlwg-loma fonts-noto-color-emoji
-          sway grim libwayland-dev libxkbcommon-dev "$@")
+          sway grim libwayland-dev libxkbcommon-dev gdb "$@")
 
 missing=()
 for package in "${packages[@]}"; do

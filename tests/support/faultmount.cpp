@@ -1,8 +1,8 @@
 #include "support/faultmount.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
@@ -129,8 +129,7 @@ void FaultMount::Pause() const
     // The stop reaches the server's threads one by one; a request made
     // before the last of them has stopped may still be answered. The
     // parent hears of the stop once every thread has.
-    int status = 0;
-    while (waitpid(m_pid, &status, WUNTRACED) == -1 && errno == EINTR)
+    while (waitpid(m_pid, nullptr, WUNTRACED) == -1 && errno == EINTR)
     {
     }
 }
